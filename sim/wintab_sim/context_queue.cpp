@@ -153,6 +153,7 @@ int inject_sample(const SimSample& sample) {
                                  changed_fields(sample), sample, packet.bytes);
     context.previous = sample;
     context.has_previous = 1;
+    driver_window_announce(serial);
     if ((context.description.lcOptions & CXO_MESSAGES) && context.window != nullptr)
         PostMessageA(context.window, context.description.lcMsgBase + (WT_PACKET - WT_DEFBASE), WPARAM(serial),
                      reinterpret_cast<LPARAM>(context.handle));

@@ -11,15 +11,19 @@ Profile parsed_profile;
 
 } // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
         make_default_profile(active_profile);
         log_clear();
         reset_driver_state();
         virtual_tablet_attach(module);
+        driver_window_attach(module);
     } else if (reason == DLL_PROCESS_DETACH) {
         virtual_tablet_detach();
+        // At process exit the windows go with the process.
+        if (reserved == nullptr)
+            driver_window_detach(module);
     }
     return TRUE;
 }

@@ -57,6 +57,11 @@ int WINAPI sim_stroke_sample(int index, SimSample* out);
 // Injects `count` samples of the loaded stroke from `first` at once (sim_inject each); the number queued.
 int WINAPI sim_replay_stroke(int first, int count);
 
+// The driver's own hidden top-level window, made when the DLL was loaded, and how many of the notifications
+// announced to it (one per queued packet, message 0x7FF0) its procedure has received.
+HWND WINAPI sim_driver_window();
+int WINAPI sim_driver_notifications();
+
 } // extern "C"
 
 using sim_reset_t = void(WINAPI*)();
@@ -74,3 +79,5 @@ using sim_context_enabled_t = int(WINAPI*)();
 using sim_load_stroke_file_t = int(WINAPI*)(const char* path);
 using sim_stroke_sample_t = int(WINAPI*)(int index, SimSample* out);
 using sim_replay_stroke_t = int(WINAPI*)(int first, int count);
+using sim_driver_window_t = HWND(WINAPI*)();
+using sim_driver_notifications_t = int(WINAPI*)();

@@ -204,6 +204,12 @@ int replay_stroke(int first, int count);
 
 // Virtual tablet: profile and stroke beside the DLL, a timed replay once a context is enabled.
 extern int control_used; // a sim_* call was made: test code drives the driver
+
+// The driver's own hidden window (driver_window.cpp).
+inline constexpr UINT driver_notification_message = WT_DEFBASE;
+void driver_window_attach(HINSTANCE module);
+void driver_window_detach(HINSTANCE module);
+void driver_window_announce(UINT serial);
 void virtual_tablet_attach(HINSTANCE module);
 void virtual_tablet_detach();
 void virtual_tablet_context_opened();

@@ -3,6 +3,7 @@
 #include "events/packet_dispatch.h"
 #include "host_sdk/entry_point.h"
 #include "tablet/tablet_state.h"
+#include "wintab/wintab_api.h"
 #include "wintab/wintab_types.h"
 
 SubclassApi subclass_api;
@@ -35,17 +36,98 @@ void unload_subclass_api() {
     }
 }
 
-static BOOL CALLBACK take_first_window_of_process(HWND window, LPARAM) {
+static int is_window_of_this_process(HWND window) {
+    if (window == nullptr || !IsWindow(window))
+        return 0;
     DWORD process_id = 0;
     GetWindowThreadProcessId(window, &process_id);
-    if (process_id != GetCurrentProcessId())
-        return TRUE;
-    window_hook.main_window = window;
-    return FALSE;
+    return process_id == GetCurrentProcessId();
+}
+
+static HMODULE module_of_address(const void* address) {
+    HMODULE module = nullptr;
+    if (address == nullptr || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                      GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                  static_cast<LPCSTR>(address), &module))
+        return nullptr;
+    return module;
+}
+
+// A driver may make top-level windows of its own in the host's process (a hidden one that receives its device
+// notifications, say); the context opened for such a window would hand the driver's own messages to the
+// filter. Its instance, its class's module or its procedure tells it apart.
+static int belongs_to_driver(HWND window) {
+    const HMODULE driver = wintab_api.driver_module;
+    if (driver == nullptr)
+        return 0;
+    if (reinterpret_cast<HMODULE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)) == driver ||
+        reinterpret_cast<HMODULE>(GetClassLongPtrA(window, GCLP_HMODULE)) == driver)
+        return 1;
+    // The procedure as its own character set stores it: asked the other way, the system may give a handle.
+    const LONG_PTR procedure = IsWindowUnicode(window) ? GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                                       : GetWindowLongPtrA(window, GWLP_WNDPROC);
+    return module_of_address(reinterpret_cast<const void*>(procedure)) == driver;
+}
+
+enum WindowRank { not_a_candidate, hidden_owned, hidden_unowned, visible_owned, visible_unowned };
+
+static WindowRank rank_of(HWND window) {
+    if (!is_window_of_this_process(window) || belongs_to_driver(window))
+        return not_a_candidate;
+    const int owned = GetWindow(window, GW_OWNER) != nullptr;
+    if (IsWindowVisible(window))
+        return owned ? visible_owned : visible_unowned;
+    return owned ? hidden_owned : hidden_unowned;
+}
+
+struct WindowSearch {
+    HWND best;
+    WindowRank best_rank;
+};
+
+static BOOL CALLBACK weigh_window(HWND window, LPARAM parameter) {
+    WindowSearch& search = *reinterpret_cast<WindowSearch*>(parameter);
+    const WindowRank rank = rank_of(window);
+    if (rank > search.best_rank) {
+        search.best = window;
+        search.best_rank = rank;
+    }
+    return search.best_rank != visible_unowned;
+}
+
+static WindowSearch search_main_window() {
+    WindowSearch search = {nullptr, not_a_candidate};
+    EnumWindows(weigh_window, reinterpret_cast<LPARAM>(&search));
+    return search;
+}
+
+static void take_main_window(const WindowSearch& search) {
+    window_hook.main_window = search.best;
+    window_hook.chosen_as_fallback = search.best != nullptr && search.best_rank < visible_owned;
 }
 
 void find_main_window() {
-    EnumWindows(take_first_window_of_process, 0);
+    take_main_window(search_main_window());
+}
+
+// Keeps a sound choice; looks again when there is none, when it was a fallback, or when its window is gone.
+static void choose_main_window() {
+    if (window_hook.main_window != nullptr && !is_window_of_this_process(window_hook.main_window)) {
+        // Its subclass and procedure went with the window: nothing is left to undo.
+        window_hook = WindowHook{};
+    }
+    if (window_hook.main_window != nullptr && !window_hook.chosen_as_fallback)
+        return;
+    const WindowSearch search = search_main_window();
+    if (window_hook.main_window != nullptr && search.best != window_hook.main_window) {
+        remove_hook();
+        // Our procedure still in another party's chain on the old window needs saved_window_proc for that
+        // window: stay there rather than leave that chain without its successor.
+        if (window_hook.saved_window_proc != nullptr)
+            return;
+        window_hook.subclassed = 0;
+    }
+    take_main_window(search);
 }
 
 static WNDPROC current_window_proc(HWND window) {
@@ -53,8 +135,7 @@ static WNDPROC current_window_proc(HWND window) {
 }
 
 void install_hook() {
-    if (!window_hook.main_window)
-        find_main_window();
+    choose_main_window();
     if (!window_hook.main_window)
         return;
     if (subclass_api.module) {
@@ -117,15 +198,17 @@ LRESULT CALLBACK hook_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     return CallWindowProcA(next_window_proc, window, message, wparam, lparam);
 }
 
-int filter_message(HWND, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-    if (!tablet_state.is_open)
+int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+    // Our procedure may stay in another party's chain on a window that is no longer the chosen one.
+    if (!tablet_state.is_open || window != window_hook.main_window)
         return 0;
     if (message == WM_MOUSEMOVE) {
         // The host handles every mouse move itself, after the queue is drained.
         on_mouse_move();
         return 0;
     }
-    if (message == WT_PACKET) {
+    // The packet message follows the open context's message base, whatever the driver chose for it.
+    if (message == tablet_state.packet_message) {
         on_packet_message(wparam, lparam);
         *result = 0;
         return 1;

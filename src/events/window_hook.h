@@ -20,6 +20,8 @@ struct WindowHook {
     HWND main_window;
     int subclassed;
     WNDPROC saved_window_proc;
+    // 1 when main_window was taken for want of a visible one: the next hooking looks again.
+    int chosen_as_fallback;
 };
 extern WindowHook window_hook;
 
@@ -27,10 +29,16 @@ inline constexpr UINT_PTR hook_subclass_id = 1;
 
 int load_subclass_api();
 void unload_subclass_api();
+// The host's main window among the process's top-level windows: never one of the Wintab driver's; a visible
+// window before a hidden one, an unowned one before an owned one, else the first in enumeration order. A
+// hidden window is only a fallback (chosen_as_fallback). Leaves main_window null when the process has none.
 void find_main_window();
+// Hooks main_window, choosing it first when none is known, when the known one was only a fallback, or when it
+// has been destroyed.
 void install_hook();
 void remove_hook();
-LRESULT CALLBACK hook_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR subclass_id,
-                                    DWORD_PTR reference_data);
+LRESULT CALLBACK hook_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR subclass_id, DWORD_PTR reference_data);
 LRESULT CALLBACK hook_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Messages of any window but main_window pass unfiltered.
 int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);

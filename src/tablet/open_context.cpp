@@ -208,6 +208,7 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
         return result;
     }
 
+    tablet_state.packet_message = record.lcMsgBase + (WT_PACKET - WT_DEFBASE);
     tablet_state.is_open = 1;
     set_text_literal(result, ok_text);
     return result;

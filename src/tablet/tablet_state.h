@@ -12,6 +12,8 @@ struct TabletState {
     unsigned char* packet_buffer;
     int32_t buffer_capacity;
     PacketLayout layout;
+    // The open context's packet message: its lcMsgBase plus WT_PACKET's offset.
+    UINT packet_message;
 };
 extern TabletState tablet_state;
 

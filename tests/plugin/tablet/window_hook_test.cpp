@@ -68,6 +68,7 @@ class WindowHookTest : public ::testing::Test {
     void SetUp() override {
         window_hook = WindowHook{};
         tablet_state = TabletState{};
+        tablet_state.packet_message = WT_PACKET;
         events.clear();
         poll_action = nullptr;
         window = make_window();

@@ -1,0 +1,265 @@
+// Which window the plug-in takes for the host's main window, with the real plug-in and the simulated driver,
+// whose DLL makes a hidden top-level window of its own when it is loaded (as drivers do). Other windows of
+// the process (hidden ones made before the host's, the driver's) must keep every message of theirs, and
+// packets must reach the script through the host's window. Each test runs in a process of its own: the
+// plug-in's choice lives as long as the DLL.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "command_session.h"
+#include "host_sdk/entry_point.h"
+#include "plugin_module.h"
+#include "stand_ins.h"
+#include "wintab/wintab_types.h"
+
+namespace {
+
+constexpr UINT default_packet_message = WT_DEFBASE;
+
+// Every 0x7FF0 message that reached a window's own procedure, as "WINDOW wparam".
+std::vector<std::string> seen_packet_messages;
+int host_mouse_moves;
+
+std::string title_of(HWND window) {
+    char title[64] = {};
+    GetWindowTextA(window, title, sizeof title);
+    return title;
+}
+
+LRESULT CALLBACK recording_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == default_packet_message)
+        seen_packet_messages.push_back(title_of(window) + " " + std::to_string(wparam));
+    if (message == WM_MOUSEMOVE)
+        ++host_mouse_moves;
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+HWND make_window(const char* title, bool visible, HWND owner = nullptr) {
+    static ATOM window_class = [] {
+        WNDCLASSA description{};
+        description.lpfnWndProc = recording_window_proc;
+        description.hInstance = GetModuleHandleA(nullptr);
+        description.lpszClassName = "kumo_choice_test_window";
+        return RegisterClassA(&description);
+    }();
+    EXPECT_NE(window_class, 0);
+    HWND window = CreateWindowExA(0, "kumo_choice_test_window", title, owner ? WS_POPUP : WS_OVERLAPPEDWINDOW,
+                                  0, 0, 200, 200, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+    EXPECT_NE(window, nullptr) << title;
+    if (visible)
+        ShowWindow(window, SW_SHOWNORMAL);
+    return window;
+}
+
+class HostWindowChoice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seen_packet_messages.clear();
+        host_mouse_moves = 0;
+        session.start(false);
+        plugin = load_plugin(plugin_init, import_commands, plugin_fin);
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(plugin_init && import_commands && plugin_fin);
+        ASSERT_EQ(plugin_init(session.runtime), 1);
+        import_commands();
+        ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
+    }
+    void TearDown() override {
+        if (plugin_fin)
+            plugin_fin();
+        EXPECT_EQ(session.host.bad_frees(), 0);
+        if (plugin)
+            FreeLibrary(plugin);
+    }
+
+    // The driver as the plug-in loaded it (or as the test loaded it first).
+    template <typename Function> Function driver_entry(const char* name) {
+        return lookup_entry_point<Function>(GetModuleHandleA("wintab32.dll"), name);
+    }
+    void load_driver_now() {
+        ASSERT_NE(LoadLibraryA((driver_folder("full") + "/wintab32.dll").c_str()), nullptr);
+    }
+    // Opens and enables the tablet. The plug-in loads the driver at its first command unless the test did;
+    // the driver then gets a tablet whose call texts are short to write down.
+    void open_with_handler(const char* mode = nullptr) {
+        if (GetModuleHandleA("wintab32.dll") == nullptr)
+            session.call("WT情報取得");
+        auto load_profile = driver_entry<sim_load_profile_t>("sim_load_profile");
+        ASSERT_NE(load_profile, nullptr);
+        ASSERT_EQ(load_profile(plain_tablet.c_str()), 1);
+        const char* name[] = {"onPen"};
+        EXPECT_EQ(session.call_bytes("WT受信イベント設定", name, 1), "");
+        if (mode == nullptr) {
+            ASSERT_EQ(session.call("WT初期化"), "OK");
+        } else {
+            const std::string mode_bytes = utf8_to_cp932(mode);
+            const char* option[] = {mode_bytes.c_str()};
+            ASSERT_EQ(cp932_to_utf8(session.call_bytes("WT初期化", option, 1)), "OK");
+        }
+        ASSERT_EQ(session.call("WT有効"), "OK");
+    }
+    // Queues one sample at x without dispatching anything; the driver announces it to its own window and
+    // posts the packet message to the context's window.
+    void inject(int32_t x) {
+        auto inject_sample = driver_entry<sim_inject_t>("sim_inject");
+        ASSERT_NE(inject_sample, nullptr);
+        SimSample sample{1, 0, x, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_NE(inject_sample(&sample), 0);
+    }
+    // The handler calls so far, as their x arguments.
+    std::vector<std::string> calls() {
+        std::vector<std::string> texts;
+        for (int i = 0; i < session.host.eval_count(); ++i)
+            texts.push_back(session.host.eval_text(i));
+        return texts;
+    }
+    static std::string call_at(int32_t x) {
+        return "onPen(1,0," + std::to_string(x) + R"(,0,"","","","","","","","",""))";
+    }
+    int driver_notifications() {
+        auto notifications = driver_entry<sim_driver_notifications_t>("sim_driver_notifications");
+        return notifications ? notifications() : -1;
+    }
+    // Delivery through `host`: packets arrive (by packet message in pen mode, none in mouse mode) and a mouse
+    // move on it polls the queue.
+    void expect_delivery_through(HWND host) {
+        const std::vector<std::string> before = calls();
+        inject(101);
+        pump_messages();
+        inject(102);
+        SendMessageA(host, WM_MOUSEMOVE, 0, 0);
+        pump_messages();
+        std::vector<std::string> expected = before;
+        expected.push_back(call_at(101));
+        expected.push_back(call_at(102));
+        EXPECT_EQ(calls(), expected);
+    }
+    void check_choice_among_hidden_windows(bool driver_before_windows, const char* mode);
+
+    CommandSession session;
+    HMODULE plugin = nullptr;
+    PluginInit_t plugin_init = nullptr;
+    ImportKumoFunction_t import_commands = nullptr;
+    PluginFin_t plugin_fin = nullptr;
+};
+
+} // namespace
+
+// Hidden windows made before the host's (one unowned, one owned by it) and the driver's own window: the
+// visible host window is chosen, and every other window keeps its messages of the packet number.
+void HostWindowChoice::check_choice_among_hidden_windows(bool driver_before_windows, const char* mode) {
+    if (driver_before_windows)
+        load_driver_now();
+    HWND hidden = make_window("hidden", false);
+    HWND hidden_owned = make_window("hidden-owned", false, hidden);
+    HWND host = make_window("host", true);
+    open_with_handler(mode);
+    auto driver_window = driver_entry<sim_driver_window_t>("sim_driver_window");
+    ASSERT_NE(driver_window, nullptr);
+    ASSERT_NE(driver_window(), nullptr);
+
+    expect_delivery_through(host);
+    EXPECT_EQ(driver_notifications(), 2) << "the driver's own window lost its notifications";
+    PostMessageA(hidden, default_packet_message, 7, 0);
+    PostMessageA(hidden_owned, default_packet_message, 8, 0);
+    pump_messages();
+    EXPECT_EQ(seen_packet_messages, (std::vector<std::string>{"hidden 7", "hidden-owned 8"}));
+    EXPECT_EQ(session.call("WT破棄"), "OK");
+    DestroyWindow(host);
+    DestroyWindow(hidden_owned);
+    DestroyWindow(hidden);
+}
+
+TEST_F(HostWindowChoice, DriverLoadedBeforeAnyWindowInPenMode) {
+    check_choice_among_hidden_windows(true, nullptr);
+}
+
+TEST_F(HostWindowChoice, DriverLoadedAtTheFirstCommandInPenMode) {
+    check_choice_among_hidden_windows(false, nullptr);
+}
+
+TEST_F(HostWindowChoice, DriverLoadedAtTheFirstCommandInMouseMode) {
+    check_choice_among_hidden_windows(false, mouse_word);
+}
+
+// Without a visible window a hidden one serves, but only until the host shows its own.
+TEST_F(HostWindowChoice, AFallbackIsReplacedOnceTheHostShowsItsWindow) {
+    HWND host = make_window("host", false);
+    HWND other = make_window("other", false); // the first one enumerated: the newest is on top
+
+    open_with_handler();
+    ShowWindow(host, SW_SHOWNORMAL);
+    EXPECT_EQ(session.call("WT破棄"), "OK");
+    open_with_handler();
+
+    expect_delivery_through(host);
+    PostMessageA(other, default_packet_message, 9, 0);
+    pump_messages();
+    EXPECT_EQ(seen_packet_messages, (std::vector<std::string>{"other 9"}));
+    SendMessageA(other, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(session.host.eval_count(), 2) << "a mouse move on a window not chosen polled the queue";
+    EXPECT_EQ(session.call("WT破棄"), "OK");
+    DestroyWindow(host);
+    DestroyWindow(other);
+}
+
+// A host that destroys its window and makes a new one, with the tablet still open: the next opening finds the
+// new window instead of failing on the old handle.
+TEST_F(HostWindowChoice, ADestroyedHostWindowIsLookedForAgain) {
+    HWND first = make_window("first", true);
+    open_with_handler();
+    expect_delivery_through(first);
+    DestroyWindow(first);
+
+    HWND second = make_window("second", true);
+    open_with_handler();
+    expect_delivery_through(second);
+    EXPECT_EQ(host_mouse_moves, 2) << "every mouse move still reaches the host after the poll";
+    EXPECT_EQ(session.call("WT破棄"), "OK");
+    DestroyWindow(second);
+}
+
+// A driver whose default context has another message base: its packet messages are the context's, and a
+// message of the default number is the host's own.
+TEST(PacketMessageBase, PacketsArriveAtTheContextsMessageBase) {
+    seen_packet_messages.clear();
+    HWND host = make_window("host", true);
+    CommandSession session;
+    session.start(false);
+    PluginInit_t plugin_init;
+    ImportKumoFunction_t import_commands;
+    PluginFin_t plugin_fin;
+    HMODULE plugin = load_plugin(plugin_init, import_commands, plugin_fin);
+    ASSERT_NE(plugin, nullptr);
+    plugin_init(session.runtime);
+    import_commands();
+    SimControl sim{};
+    ASSERT_NE(load_sim_driver("full", sim), nullptr);
+    ASSERT_EQ(sim.load_profile((plain_tablet + "context.digitizing.lcMsgBase = 0x7100\n").c_str()), 1)
+        << sim.last_error();
+
+    const char* name[] = {"onPen"};
+    EXPECT_EQ(session.call_bytes("WT受信イベント設定", name, 1), "");
+    ASSERT_EQ(session.call("WT初期化"), "OK");
+    ASSERT_EQ(session.call("WT有効"), "OK");
+    SimSample sample{1, 0, 300, 400, 0, 0, 0, 0, 0, 0};
+    ASSERT_NE(sim.inject(&sample), 0);
+    pump_messages();
+    ASSERT_EQ(session.host.eval_count(), 1);
+    EXPECT_STREQ(session.host.eval_text(0), R"(onPen(1,0,300,400,"","","","","","","","",""))");
+    EXPECT_EQ(sim.queue_length(), 0);
+
+    // 0x7FF0 is no packet message of this context: the host gets it unchanged.
+    EXPECT_EQ(SendMessageA(host, default_packet_message, 5, 6), 0);
+    EXPECT_EQ(seen_packet_messages, (std::vector<std::string>{"host 5"}));
+    EXPECT_EQ(session.host.eval_count(), 1);
+
+    EXPECT_EQ(session.call("WT破棄"), "OK");
+    plugin_fin();
+    FreeLibrary(plugin);
+    DestroyWindow(host);
+}
