@@ -53,6 +53,60 @@ static int directive_wait(HostSession&, const std::string& argument, std::string
     }
 }
 
+static int split_file_and_milliseconds(const std::string& argument, std::string& file, DWORD& milliseconds,
+                                       std::string& error) {
+    const size_t blank = argument.find_last_of(' ');
+    char* end = nullptr;
+    const std::string number = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+    const long value = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != '\0' || value < 0 || value > 600000) {
+        error = "expected a file and milliseconds from 0 to 600000, got \"" + argument + "\"";
+        return 0;
+    }
+    file = argument.substr(0, blank);
+    while (!file.empty() && file.back() == ' ')
+        file.pop_back();
+    milliseconds = static_cast<DWORD>(value);
+    return !file.empty() || (error = "expected a file before the milliseconds", 0);
+}
+
+// Makes an empty FILE: tells a program outside the session (a tablet feeder, say) that a phase has begun.
+static int directive_signal(HostSession&, const std::string& argument, std::string& error) {
+    if (argument.empty()) {
+        error = "expected a file";
+        return 0;
+    }
+    HANDLE file = CreateFileW(utf8_to_wide(argument).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "expected a file that can be made, got \"" + argument + "\"";
+        return 0;
+    }
+    CloseHandle(file);
+    return 1;
+}
+
+// A message loop until FILE exists (made by a program outside the session), for at most MS milliseconds.
+static int directive_await(HostSession&, const std::string& argument, std::string& error) {
+    std::string file;
+    DWORD milliseconds = 0;
+    if (!split_file_and_milliseconds(argument, file, milliseconds, error))
+        return 0;
+    const std::wstring path = utf8_to_wide(file);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        pump_messages();
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return 1;
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= milliseconds) {
+            error = "expected " + file + " to appear within " + std::to_string(milliseconds) + " ms";
+            return 0;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 // Prints the rest of the line: the phases of a session.
 static int directive_print(HostSession&, const std::string& argument, std::string&) {
     print_line(argument);
@@ -160,6 +214,8 @@ static const Directive directives[] = {
     {"!quit", "!quit", directive_quit},
     {"!wait", "!wait MS", directive_wait},
     {"!print", "!print TEXT", directive_print},
+    {"!signal", "!signal FILE", directive_signal},
+    {"!await", "!await FILE MS", directive_await},
     {"!stroke", "!stroke [FILE]", directive_stroke},
     {"!replay", "!replay pen|mouse", directive_replay},
     {"!summary", "!summary", directive_summary},

@@ -3,7 +3,7 @@
 // (script.cpp), printing every answer and every text the plug-in hands to kumo_eval, in UTF-8.
 //
 //   kumo_host.exe [--runtime PATH] [--plugin PATH] [--profile FILE] [--stroke FILE] [--out DIR]
-//                 [SCRIPT | --demo]
+//                 [--driver-first] [--fill-screen] [SCRIPT | --demo]
 //
 // Without SCRIPT and --demo the script is read from standard input. The runtime and the plug-in default to
 // kumo_runtime.dll and kumo_wintab.dll in the program's own folder; --demo runs kumo_host_demo.txt from
@@ -11,8 +11,10 @@
 // names another with !driver before) a profile and the stroke that !stroke loads, before the script runs;
 // --out is the folder where !picture writes. Without them the program calls no control function of the
 // driver until the script asks for a replay, so a virtual tablet replays its own stroke.
-// Exit code: 0 when the script ran through, 1 when the session could not start, 2 at a script error or a
-// missing or malformed --profile / --stroke file.
+// --driver-first loads wintab32.dll (by the usual search) before the main window is made, as a host that
+// links the driver would; --fill-screen makes the main window cover the whole screen, so that a pen anywhere
+// on a real tablet is over it. Exit code: 0 when the script ran through, 1 when the session could not start,
+// 2 at a script error or a missing or malformed --profile / --stroke file.
 #include "host_session.h"
 
 #include <fcntl.h>
@@ -25,7 +27,7 @@
 
 static const wchar_t main_window_class[] = L"KumoHostMainWindow";
 static const char usage[] = "usage: kumo_host.exe [--runtime PATH] [--plugin PATH] [--profile FILE] "
-                            "[--stroke FILE] [--out DIR] [SCRIPT | --demo]";
+                            "[--stroke FILE] [--out DIR] [--driver-first] [--fill-screen] [SCRIPT | --demo]";
 
 using PluginInit_t = int(WINAPI*)(HMODULE);
 using PluginProcedure_t = void(WINAPI*)();
@@ -44,15 +46,19 @@ static LRESULT CALLBACK main_window_procedure(HWND window, UINT message, WPARAM 
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-static HWND create_main_window() {
+static HWND create_main_window(int fill_screen) {
     WNDCLASSW window_class = {};
     window_class.lpfnWndProc = main_window_procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = main_window_class;
     if (!RegisterClassW(&window_class))
         return nullptr;
-    HWND window = CreateWindowExW(0, main_window_class, L"kumo_host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 640, 480, nullptr, nullptr, window_class.hInstance, nullptr);
+    HWND window = fill_screen ? CreateWindowExW(0, main_window_class, L"kumo_host", WS_POPUP, 0, 0,
+                                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                                nullptr, nullptr, window_class.hInstance, nullptr)
+                              : CreateWindowExW(0, main_window_class, L"kumo_host", WS_OVERLAPPEDWINDOW,
+                                                CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
+                                                window_class.hInstance, nullptr);
     if (window)
         ShowWindow(window, SW_SHOWNORMAL);
     return window;
@@ -95,6 +101,8 @@ struct Options {
     std::string stroke_path;
     std::string output_folder;
     int demo;
+    int driver_first;
+    int fill_screen;
 };
 
 static int parse_options(const std::vector<std::string>& arguments, Options& options) {
@@ -113,6 +121,10 @@ static int parse_options(const std::vector<std::string>& arguments, Options& opt
             return 0;
         } else if (argument == "--demo") {
             options.demo = 1;
+        } else if (argument == "--driver-first") {
+            options.driver_first = 1;
+        } else if (argument == "--fill-screen") {
+            options.fill_screen = 1;
         } else if (!argument.empty() && argument[0] != '-' && options.script_path.empty()) {
             options.script_path = argument;
         } else {
@@ -158,8 +170,14 @@ int main() {
     HostSession session = {};
     session.program_folder = program_folder();
 
-    // The window comes first: the plug-in takes the first top-level window of the process for the host's.
-    session.main_window = create_main_window();
+    // A driver may make windows of its own when it is loaded: before the host's window, or at the plug-in's
+    // first command, after it.
+    if (options.driver_first && !LoadLibraryW(L"wintab32.dll")) {
+        print_error("kumo_host: --driver-first: cannot load wintab32.dll (" +
+                    system_error_text(GetLastError()) + ")");
+        return 1;
+    }
+    session.main_window = create_main_window(options.fill_screen);
     if (!session.main_window) {
         print_error("kumo_host: cannot create the main window (" + system_error_text(GetLastError()) + ")");
         return 1;

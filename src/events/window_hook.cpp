@@ -69,10 +69,19 @@ static int belongs_to_driver(HWND window) {
     return module_of_address(reinterpret_cast<const void*>(procedure)) == driver;
 }
 
+// The system makes a hidden input-method window for every thread that has windows; never the host's.
+static int is_input_method_window(HWND window) {
+    // Room for the longest class name compared below; a longer name, cut short, matches none of them.
+    static constexpr int class_name_size = 16;
+    char class_name[class_name_size] = {};
+    GetClassNameA(window, class_name, sizeof class_name);
+    return lstrcmpiA(class_name, "IME") == 0 || lstrcmpiA(class_name, "MSCTFIME UI") == 0;
+}
+
 enum WindowRank { not_a_candidate, hidden_owned, hidden_unowned, visible_owned, visible_unowned };
 
 static WindowRank rank_of(HWND window) {
-    if (!is_window_of_this_process(window) || belongs_to_driver(window))
+    if (!is_window_of_this_process(window) || belongs_to_driver(window) || is_input_method_window(window))
         return not_a_candidate;
     const int owned = GetWindow(window, GW_OWNER) != nullptr;
     if (IsWindowVisible(window))

@@ -57,7 +57,7 @@ TEST(HostProgram, ScriptErrorsNameFileLineAndWhatWasExpected) {
     const Case cases[] = {
         {"ECHO a\n!bogus 1\nECHO b\n", "ECHO -> a\n",
          "2: unknown directive !bogus (expected one of !pump, !mousemove, !driver, !commands, !values, "
-         "!quit, !wait, !print, !stroke, !replay, !summary, !picture)\n"},
+         "!quit, !wait, !print, !signal, !await, !stroke, !replay, !summary, !picture)\n"},
         {"NOSUCH x\n", "",
          "1: no command named NOSUCH is registered (expected a command or a directive "
          "beginning with !)\n"},
@@ -66,6 +66,12 @@ TEST(HostProgram, ScriptErrorsNameFileLineAndWhatWasExpected) {
         {"!pump now\n", "", "1: expected nothing after the directive, got \"now\" (usage: !pump)\n"},
         {"!driver\n", "", "1: expected a folder (usage: !driver FOLDER)\n"},
         {"!wait soon\n", "", "1: expected milliseconds from 0 to 600000, got \"soon\" (usage: !wait MS)\n"},
+        {"!await nowhere\n", "",
+         "1: expected a file and milliseconds from 0 to 600000, got \"nowhere\" (usage: !await FILE MS)\n"},
+        {"!await Z:/no/such/file 0\n", "",
+         "1: expected Z:/no/such/file to appear within 0 ms (usage: !await FILE MS)\n"},
+        {"!signal Z:/no/such/folder/file\n", "",
+         "1: expected a file that can be made, got \"Z:/no/such/folder/file\" (usage: !signal FILE)\n"},
         {"!replay sideways\n", "", "1: expected pen or mouse, got \"sideways\" (usage: !replay pen|mouse)\n"},
         {"!replay pen\n", "",
          "1: expected a stroke (load one with !stroke first) (usage: !replay pen|mouse)\n"},
