@@ -219,6 +219,7 @@ static const Directive directives[] = {
     {"!stroke", "!stroke [FILE]", directive_stroke},
     {"!replay", "!replay pen|mouse", directive_replay},
     {"!summary", "!summary", directive_summary},
+    {"!external", "!external pen|mouse FILE MS", directive_external},
     {"!picture", "!picture FILE", directive_picture},
 };
 

@@ -24,6 +24,7 @@ struct SimulatedDriver {
 };
 
 // One !replay: the samples the driver queued, in order, and every call text the handler received meanwhile.
+// A recording of !external has no injected samples.
 struct Replay {
     std::string mode; // "pen" or "mouse"
     std::vector<SimSample> injected;
@@ -65,6 +66,7 @@ int directive_stroke(HostSession& session, const std::string& argument, std::str
 int directive_replay(HostSession& session, const std::string& argument, std::string& error);
 int directive_summary(HostSession& session, const std::string& argument, std::string& error);
 int directive_picture(HostSession& session, const std::string& argument, std::string& error);
+int directive_external(HostSession& session, const std::string& argument, std::string& error);
 
 // The simulated driver (simulated_driver.cpp). bind_simulated_driver takes the wintab32.dll already loaded
 // or loads it by the usual search (the folder of !driver first); 0 with `error` set when it is not there or

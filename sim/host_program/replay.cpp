@@ -1,19 +1,23 @@
 // Replaying a recorded stroke through the simulated driver, checking that the handler received every sample
-// once and in order, and drawing what it received.
+// once and in order, recording what a driver outside the program delivers, and drawing what was received.
 //
-//   !stroke [FILE]        loads a stroke (default: the --stroke file, else sample_stroke.txt beside the
-//   program) !replay pen|mouse     injects the stroke into the open, enabled context in batches no larger
-//   than the
-//                         driver's queue; pen: every batch's packet messages are dispatched before the next;
-//                         mouse: one mouse move on the main window after every batch polls the queue
-//   !summary              matches the last replay's received call texts against the injected samples
-//   !picture FILE         an SVG of every replay so far, pressure as line width
+// !stroke [FILE]: loads a stroke (default: the --stroke file, else sample_stroke.txt beside the program).
+// !replay pen|mouse: injects the stroke into the open, enabled context in batches no larger than the driver's
+//   queue; pen: every batch's packet messages are dispatched before the next; mouse: one mouse move on the
+//   main window after every batch polls the queue.
+// !summary: matches the last replay's received call texts against the injected samples.
+// !external pen|mouse FILE MS: records every call text while a program outside the session feeds a real
+//   driver, until FILE appears (at most MS milliseconds); then lets the driver's last packets arrive (in
+//   mouse mode a mouse move on the main window, as a user's hand gives) and prints every call received.
+// !picture FILE: an SVG of every replay and recording so far, pressure as line width.
 #include <cstdio>
 #include <cstdlib>
 
 #include "host_session.h"
 
 static Replay* recording_replay;
+// How long a recording goes on after the feeder said it was done.
+static constexpr int external_settle_ms = 300;
 
 int record_evaluation(const char* text) {
     if (!recording_replay)
@@ -184,6 +188,43 @@ int directive_summary(HostSession& session, const std::string& argument, std::st
         error = "expected every injected sample received exactly once, in order";
         return 0;
     }
+    return 1;
+}
+
+// ---- A driver fed from outside
+
+int directive_external(HostSession& session, const std::string& argument, std::string& error) {
+    const size_t blank = argument.find(' ');
+    const std::string mode = argument.substr(0, blank);
+    if (mode != "pen" && mode != "mouse") {
+        error = "expected pen or mouse, a file and milliseconds, got \"" + argument + "\"";
+        return 0;
+    }
+    std::string await_argument = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+    Replay recording = {};
+    recording.mode = mode;
+    recording_replay = &recording;
+    std::string await_error;
+    const Directive* await = find_directive("!await");
+    int fed = await->handler(session, await_argument, await_error);
+    if (fed) {
+        // The driver queues its last packets (the pen leaving, say) a moment after the feeder ends.
+        const Directive* wait = find_directive("!wait");
+        wait->handler(session, std::to_string(external_settle_ms), await_error);
+        if (mode == "mouse")
+            SendMessageW(session.main_window, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+        pump_messages();
+    }
+    recording_replay = nullptr;
+    if (!fed) {
+        error = await_error;
+        return 0;
+    }
+    print_line("external " + mode + ": " + std::to_string(recording.received.size()) +
+               " handler calls received");
+    for (size_t i = 0; i < recording.received.size(); i++)
+        print_line("  call " + std::to_string(i + 1) + ": " + utf8_of_cp932(recording.received[i]));
+    session.replays.push_back(recording);
     return 1;
 }
 

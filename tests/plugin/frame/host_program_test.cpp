@@ -57,7 +57,7 @@ TEST(HostProgram, ScriptErrorsNameFileLineAndWhatWasExpected) {
     const Case cases[] = {
         {"ECHO a\n!bogus 1\nECHO b\n", "ECHO -> a\n",
          "2: unknown directive !bogus (expected one of !pump, !mousemove, !driver, !commands, !values, "
-         "!quit, !wait, !print, !signal, !await, !stroke, !replay, !summary, !picture)\n"},
+         "!quit, !wait, !print, !signal, !await, !stroke, !replay, !summary, !external, !picture)\n"},
         {"NOSUCH x\n", "",
          "1: no command named NOSUCH is registered (expected a command or a directive "
          "beginning with !)\n"},
