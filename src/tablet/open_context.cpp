@@ -140,6 +140,22 @@ static int32_t negotiate_queue(HCTX context) {
     return n;
 }
 
+// Pen mode needs no queue of its own size, but a driver that announces packets in bursts (it reads its device
+// input in batches) drops every packet beyond a small default queue before the first message is handled. A
+// larger queue is asked for when the driver offers it; a refusal is never a failure here. A driver may drop
+// its queue when it refuses a size, so sizes are tried down to the one it had, which is then asked for again.
+static void widen_pen_queue(HCTX context) {
+    if (wintab_api.WTQueueSizeSet == nullptr)
+        return;
+    const int original = wintab_api.WTQueueSizeGet != nullptr ? wintab_api.WTQueueSizeGet(context) : 0;
+    for (int n = largest_queue_packets; n > original && n > 0; n /= 2) {
+        if (wintab_api.WTQueueSizeSet(context, n))
+            return;
+    }
+    if (original > 0 && original < largest_queue_packets)
+        wintab_api.WTQueueSizeSet(context, original);
+}
+
 // A failure after the context was opened: nothing of it is left in the driver, nor a hook on the window.
 static void abandon_opened_context() {
     wintab_api.WTClose(tablet_state.context);
@@ -195,6 +211,8 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
         return result;
     }
 
+    if (!mouse_mode)
+        widen_pen_queue(tablet_state.context);
     const int32_t count = mouse_mode ? negotiate_queue(tablet_state.context) : 1;
     if (count <= 0) {
         abandon_opened_context();

@@ -43,10 +43,10 @@ TEST(Demo, EverySampleReachesTheHandlerOnceInBothModesAndIsDrawn) {
         "  call 1: ペン受信(0,0,22400,14000,0.00000,0.00000,\"\",1800,800,0.0,\"\",\"\",\"\")\n";
     const std::string last_call =
         "  call 300: ペン受信(0,0,22400,14000,0.00000,0.00000,\"\",1800,800,359.9,\"\",\"\",\"\")\n";
-    // Batches as large as the driver's queue: 8 for a pen-mode context, 32 negotiated in mouse mode.
+    // Batches as large as the driver's queue: 32 negotiated in either mode.
     const char* expected_lines[] = {
         "stroke: 300 samples from ",
-        "replay pen: 300 of 300 samples injected in 38 batches of at most 8, messages dispatched after each; "
+        "replay pen: 300 of 300 samples injected in 10 batches of at most 32, messages dispatched after each; "
         "300 handler calls received\n",
         "summary pen: 300 samples injected, 300 calls received, 0 lost, 0 repeated\n",
         "replay mouse: 300 of 300 samples injected in 10 batches of at most 32, a mouse move after each; 300 "
@@ -191,7 +191,7 @@ TEST(HostVirtualTablet, ReplaysItsStrokeToTheHandlerOfAScriptWithoutTestCode) {
                          "WT受信イベント設定 ペン受信\n"
                          "WT初期化\n"
                          "WT有効\n"
-                         "!wait 4000\n"
+                         "!wait 6000\n"
                          "WT無効\n"
                          "WT破棄\n";
     HostRun run = run_host("", &script);

@@ -88,7 +88,8 @@ void* recording_allocator(size_t bytes) {
 #define CONTEXT_FIELDS(X)                                                                                    \
     X(lcOptions)                                                                                             \
     X(lcStatus)                                                                                              \
-    X(lcLocks) X(lcMsgBase) X(lcDevice) X(lcPktRate) X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask)  \
+    X(lcLocks)                                                                                               \
+    X(lcMsgBase) X(lcDevice) X(lcPktRate) X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask)             \
         X(lcBtnUpMask) X(lcInOrgX) X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY) X(lcInExtZ) X(lcOutOrgX)  \
             X(lcOutOrgY) X(lcOutOrgZ) X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) X(lcSensY)           \
                 X(lcSensZ) X(lcSysMode) X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY) X(lcSysSensX)    \
@@ -193,9 +194,11 @@ TEST_F(OpeningTest, PenModeChangesOnlyTheNamedFieldsOfTheDigitizingContext) {
     expected.lcOutExtY = expected.lcInExtY;
     EXPECT_EQ(context_differences(expected, last_open()), "");
 
-    // The default context, the four axis questions to the first device, then one disabled opening.
-    const std::vector<std::string> calls = {"WTInfoA 3 0",    "WTInfoA 100 14", "WTInfoA 100 15",
-                                            "WTInfoA 100 16", "WTInfoA 100 17", "WTOpenA enable=0"};
+    // The default context, the four axis questions to the first device, one disabled opening, then a larger
+    // queue than the driver's 8.
+    const std::vector<std::string> calls = {"WTInfoA 3 0",    "WTInfoA 100 14",   "WTInfoA 100 15",
+                                            "WTInfoA 100 16", "WTInfoA 100 17",   "WTOpenA enable=0",
+                                            "WTQueueSizeGet", "WTQueueSizeSet 32"};
     EXPECT_EQ(sim_log_lines(sim), calls);
     EXPECT_EQ(sim.context_open(), 1);
     EXPECT_EQ(sim.context_enabled(), 0);
@@ -262,7 +265,6 @@ TEST_F(OpeningTest, OnlyTheExactModeWordsChooseMouseMode) {
         // A reopening closes first; then the default context of the chosen mode.
         EXPECT_EQ(lines_starting(lines, "WTInfoA 3 0").size(), c.mouse_mode ? 0u : 1u);
         EXPECT_EQ(lines_starting(lines, "WTInfoA 4 0").size(), c.mouse_mode ? 1u : 0u);
-        EXPECT_EQ(lines_starting(lines, "WTQueueSizeSet").size(), c.mouse_mode ? 1u : 0u);
         EXPECT_EQ((last_open().lcOptions & CXO_MESSAGES) != 0, c.mouse_mode == 0);
     }
 }
@@ -312,7 +314,7 @@ TEST_F(OpeningTest, SecondOpeningClosesTheFirstAndReusesTheBuffer) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "WTClose");
     EXPECT_EQ(lines[1], "WTInfoA 3 0");
-    EXPECT_EQ(lines.back(), "WTOpenA enable=0");
+    EXPECT_EQ(lines_starting(lines, "WTOpenA"), std::vector<std::string>{"WTOpenA enable=0"});
     EXPECT_EQ(sim.context_open(), 1);
     EXPECT_EQ(tablet_state.packet_buffer, buffer);
     EXPECT_EQ(tablet_state.buffer_capacity, 1);
@@ -421,11 +423,58 @@ TEST_F(OpeningTest, QueueAcceptedAtEightGivesEightPackets) {
     EXPECT_EQ(allocations, std::vector<size_t>{8 * built_in_packet_size});
 }
 
+// Pen mode takes the driver's packets one message at a time, but a driver that reads its device in batches
+// queues a whole batch first: a larger queue is asked for where the driver offers it, and no answer fails it.
+TEST_F(OpeningTest, PenModeAsksForALargerQueueAndNoAnswerFailsIt) {
+    struct Case {
+        const char* profile;
+        std::vector<std::string> queue_calls;
+        int queue_size;
+    };
+    const Case cases[] = {
+        {"include default\n", {"WTQueueSizeGet", "WTQueueSizeSet 32"}, 32},
+        {"include default\ndriver.queue_limit = 16\n",
+         {"WTQueueSizeGet", "WTQueueSizeSet 32", "WTQueueSizeSet 16"},
+         16},
+        // Nothing above its own 8: that size is asked for again, for a driver that dropped its queue.
+        {"include default\ndriver.queue_limit = 8\n",
+         {"WTQueueSizeGet", "WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8"},
+         8},
+        {"include default\ndriver.queue_limit = 0\n",
+         {"WTQueueSizeGet", "WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8"},
+         8},
+        // A driver that does not tell its size gets the largest it accepts.
+        {"include default\ndriver.queue_get = zero\n", {"WTQueueSizeGet", "WTQueueSizeSet 32"}, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        load_profile(c.profile);
+        sim.clear_log();
+        EXPECT_EQ(open(), ok);
+        EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), c.queue_calls);
+        EXPECT_EQ(sim.queue_size(), c.queue_size);
+        EXPECT_EQ(tablet_state.buffer_capacity, 1);
+        EXPECT_EQ(tablet_state.is_open, 1);
+    }
+}
+
 // Drivers that lack an optional entry point.
 class QueueWithoutSizeGetTest : public OpeningTest {
   protected:
     const char* driver_variant() const override { return "no_WTQueueSizeGet"; }
 };
+
+TEST_F(QueueWithoutSizeGetTest, PenModeTakesTheLargestSizeAccepted) {
+    // Its own size unknown, the sizes go down to the first one accepted (a refusal may have dropped its
+    // queue).
+    load_profile("include default\ndriver.queue_limit = 4\n");
+    sim.clear_log();
+    EXPECT_EQ(open(), ok);
+    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"),
+              (std::vector<std::string>{"WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8",
+                                        "WTQueueSizeSet 4"}));
+    EXPECT_EQ(sim.queue_size(), 4);
+}
 
 TEST_F(QueueWithoutSizeGetTest, AcceptedSizeIsTheCount) {
     load_profile("include default\ndriver.queue_limit = 4\n");
@@ -480,7 +529,10 @@ class MouseWithoutQueueSizeSetTest : public OpeningTest {
 };
 
 TEST_F(MouseWithoutQueueSizeSetTest, DriverCheckFailureLeavesTheOpenContextWorking) {
+    sim.clear_log();
     EXPECT_EQ(open(), ok);
+    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), std::vector<std::string>{});
+    EXPECT_EQ(sim.queue_size(), 8);
     HCTX context = tablet_state.context;
     unsigned char* buffer = tablet_state.packet_buffer;
 
