@@ -4,7 +4,9 @@
 #   - the release zip's checks (its files, both DLLs PE32),
 #   - the Win32-free core natively with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   - every GoogleTest suite under Wine (the 64-bit Windows build of the same sources),
-#   - each libFuzzer target for KUMO_FUZZ_SECONDS (default 30) from the committed seeds (tools/fuzz.sh).
+#   - each libFuzzer target for KUMO_FUZZ_SECONDS (default 30) from the committed seeds (tools/fuzz.sh),
+#   - the real-driver bed: Wine's own wintab32 with an emulated tablet on Xorg, for each architecture this
+#     machine runs (tools/real-driver.sh); an architecture that cannot run is named with the reason.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=${KUMO_JOBS:-$(nproc)}
@@ -35,6 +37,9 @@ ctest --preset wine -j "$jobs" 2>&1 | tee build/wine-tests.log || status=1
 echo "== fuzzing =="
 tools/fuzz.sh "${KUMO_FUZZ_SECONDS:-30}" 2>&1 | tee build/fuzz-checks.log || status=1
 
+echo "== real driver (Wine's wintab32, emulated tablet on Xorg) =="
+tools/real-driver.sh 2>&1 | tee build/real-driver-checks.log || status=1
+
 # One closing line for all of them: the sums of what each runner counted.
 count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p" "$1" | tail -1; }
 read -r native_failed native_total <<<"$(count build/native-tests.log)"
@@ -42,9 +47,13 @@ read -r wine_failed wine_total <<<"$(count build/wine-tests.log)"
 read -r dll_passed dll_failed <<<"$(sed -n 's/^dll checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/dll-checks.log)"
 read -r release_passed release_failed <<<"$(sed -n 's/^release checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/release-checks.log)"
 read -r fuzz_passed fuzz_failed <<<"$(sed -n 's/^fuzz checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/fuzz-checks.log)"
+read -r real_passed real_failed <<<"$(sed -n 's/^real driver checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/real-driver-checks.log)"
 failed=$(( ${native_failed:-1} + ${wine_failed:-1} + ${dll_failed:-1} + ${release_failed:-1} + ${fuzz_failed:-1} ))
+failed=$(( failed + ${real_failed:-1} ))
 total=$(( ${native_total:-0} + ${wine_total:-0} + ${dll_passed:-0} + ${dll_failed:-1} + ${release_passed:-0} + ${release_failed:-1} ))
-total=$(( total + ${fuzz_passed:-0} + ${fuzz_failed:-1} ))
+total=$(( total + ${fuzz_passed:-0} + ${fuzz_failed:-1} + ${real_passed:-0} + ${real_failed:-1} ))
+# What could not run here is said again at the end, never left to the scrollback.
+grep '^real driver not run: ' build/real-driver-checks.log || true
 [ "$failed" -eq 0 ] || status=1
 echo "all tests: $((total - failed)) passed, $failed failed"
 exit $status

@@ -29,7 +29,7 @@ def read(path):
 
 
 def masked_report(lines):
-    return [re.sub(r"\d+$", "<any>", line) if line.startswith(UNINITIALISED_REPORT_LINES) else line
+    return [re.sub(r"-?\d+$", "<any>", line) if line.startswith(UNINITIALISED_REPORT_LINES) else line
             for line in lines]
 
 

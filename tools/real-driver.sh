@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The real-driver bed (tests/real_driver) for each architecture this machine runs: the shipped i686 DLL under
+# 32-bit Wine where the machine runs 32-bit code, the x86_64 build under 64-bit Wine. Expects both build trees
+# (tools/run-tests.sh builds them).
+#   tools/real-driver.sh [--picture DIR]   with --picture: one session, on the first architecture that runs,
+#                                          its picture written into DIR
+# Prints each run, a line for each architecture that did not run and why, and
+# "real driver checks: N passed, N failed".
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+picture=()
+[ "${1:-}" = --picture ] && picture=(--picture "${2:?--picture expects a folder}")
+
+# Whether this machine runs 32-bit code: 32-bit Wine's own loader, a 32-bit program, is asked for its version.
+runs_32_bit_code() {
+    [ -x /usr/lib/wine/wine ] || { why_not="32-bit Wine is not installed (/usr/lib/wine/wine)"; return 1; }
+    local answer
+    answer=$(/usr/lib/wine/wine --version 2>&1) && return 0
+    why_not="this machine runs no 32-bit code (/usr/lib/wine/wine --version: ${answer:-no answer})"
+    return 1
+}
+
+passed=0 failed=0 not_run=()
+for arch in win32 win64; do
+    if [ $arch = win32 ]; then
+        bin=build/product/bin
+        if ! runs_32_bit_code; then
+            echo "real driver win32: did not run: $why_not"
+            not_run+=("win32: $why_not")
+            continue
+        fi
+    else
+        bin=build/wine/bin
+    fi
+    output=$(tests/real_driver/real_driver_bed.sh $arch $bin "${picture[@]}" 2>&1)
+    code=$?
+    echo "$output"
+    if [ $code -eq 77 ]; then
+        not_run+=("$arch: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
+        continue
+    fi
+    read -r p f <<<"$(echo "$output" | sed -n 's/^real driver .* checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p')"
+    passed=$((passed + ${p:-0}))
+    failed=$((failed + ${f:-1}))
+    [ ${#picture[@]} -gt 0 ] && break
+done
+for line in "${not_run[@]}"; do
+    echo "real driver not run: $line"
+done
+echo "real driver checks: $passed passed, $failed failed"
+[ $failed -eq 0 ]
