@@ -32,6 +32,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "relay_socket.h"
+
 #define EXPORT __attribute__((visibility("default")))
 
 // ---- The device ---------------------------------------------------------------------------------------------
@@ -81,16 +83,7 @@ __attribute__((constructor)) static void initialise(void) {
 }
 
 static const char* device_path(void) {
-    const char* path = getenv("KUMO_TABLET_DEVICE");
-    return path != NULL && path[0] != 0 ? path : "/tmp/kumo-tablet/event-tablet";
-}
-
-static void socket_path(char* out, size_t size) {
-    const char* path = getenv("KUMO_TABLET_SOCKET");
-    if (path != NULL && path[0] != 0)
-        snprintf(out, size, "%s", path);
-    else
-        snprintf(out, size, "%s.sock", device_path());
+    return relay_device_path();
 }
 
 static void say(const char* text) {
@@ -320,13 +313,10 @@ static void serve(int connection) {
 
 static void* relay_main(void* unused) {
     (void)unused;
-    char path[sizeof(((struct sockaddr_un*)0)->sun_path)];
-    socket_path(path, sizeof(path));
     int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un address;
-    memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    snprintf(address.sun_path, sizeof(address.sun_path), "%s", path);
+    relay_socket_address(&address);
+    const char* path = address.sun_path;
     unlink(path);
     if (listener < 0 || bind(listener, (struct sockaddr*)&address, sizeof(address)) != 0 ||
         listen(listener, 4) != 0) {
@@ -409,57 +399,39 @@ static int is_device_path(const char* path) {
     return path != NULL && strcmp(path, device_path()) == 0;
 }
 
-EXPORT int open(const char* path, int flags, ...) {
-    if (is_device_path(path))
-        return open_device(flags);
-    va_list list;
-    va_start(list, flags);
-    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(list, mode_t) : 0;
-    va_end(list);
-    static open_fn real;
-    if (real == NULL)
-        real = (open_fn)next_symbol("open");
-    return real(path, flags, mode);
-}
+// The mode argument is there only when the flags create a file.
+#define OPEN_MODE(flags, mode)                                                                                   \
+    va_list list;                                                                                              \
+    va_start(list, flags);                                                                                     \
+    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(list, mode_t) : 0;                                  \
+    va_end(list)
 
-EXPORT int open64(const char* path, int flags, ...) {
-    if (is_device_path(path))
-        return open_device(flags);
-    va_list list;
-    va_start(list, flags);
-    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(list, mode_t) : 0;
-    va_end(list);
-    static open_fn real;
-    if (real == NULL)
-        real = (open_fn)next_symbol("open64");
-    return real(path, flags, mode);
-}
+// One interposed open: the device path is ours, every other path goes to the next definition of NAME.
+#define INTERPOSE_OPEN(NAME)                                                                                   \
+    EXPORT int NAME(const char* path, int flags, ...) {                                                        \
+        if (is_device_path(path))                                                                              \
+            return open_device(flags);                                                                         \
+        OPEN_MODE(flags, mode);                                                                                \
+        static open_fn real;                                                                                   \
+        if (real == NULL)                                                                                      \
+            real = (open_fn)next_symbol(#NAME);                                                                \
+        return real(path, flags, mode);                                                                        \
+    }
+#define INTERPOSE_OPENAT(NAME)                                                                                 \
+    EXPORT int NAME(int directory, const char* path, int flags, ...) {                                         \
+        if (is_device_path(path))                                                                              \
+            return open_device(flags);                                                                         \
+        OPEN_MODE(flags, mode);                                                                                \
+        static openat_fn real;                                                                                 \
+        if (real == NULL)                                                                                      \
+            real = (openat_fn)next_symbol(#NAME);                                                              \
+        return real(directory, path, flags, mode);                                                             \
+    }
 
-EXPORT int openat(int directory, const char* path, int flags, ...) {
-    if (is_device_path(path))
-        return open_device(flags);
-    va_list list;
-    va_start(list, flags);
-    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(list, mode_t) : 0;
-    va_end(list);
-    static openat_fn real;
-    if (real == NULL)
-        real = (openat_fn)next_symbol("openat");
-    return real(directory, path, flags, mode);
-}
-
-EXPORT int openat64(int directory, const char* path, int flags, ...) {
-    if (is_device_path(path))
-        return open_device(flags);
-    va_list list;
-    va_start(list, flags);
-    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(list, mode_t) : 0;
-    va_end(list);
-    static openat_fn real;
-    if (real == NULL)
-        real = (openat_fn)next_symbol("openat64");
-    return real(directory, path, flags, mode);
-}
+INTERPOSE_OPEN(open)
+INTERPOSE_OPEN(open64)
+INTERPOSE_OPENAT(openat)
+INTERPOSE_OPENAT(openat64)
 
 // The checked variants that _FORTIFY_SOURCE builds call.
 EXPORT int __open_2(const char* path, int flags) {
@@ -517,6 +489,17 @@ static int copy_text(void* out, unsigned room, const char* text) {
     return (int)count;
 }
 
+static unsigned empty_bitmap_bytes(unsigned type) {
+    static const struct {
+        unsigned type, bytes;
+    } sizes[] = {{EV_REL, BITMAP_BYTES(REL_MAX)}, {EV_SW, BITMAP_BYTES(SW_MAX)},   {EV_LED, BITMAP_BYTES(LED_MAX)},
+                 {EV_SND, BITMAP_BYTES(SND_MAX)}, {EV_FF, BITMAP_BYTES(FF_MAX)}, {EV_REP, BITMAP_BYTES(REP_MAX)}};
+    for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i)
+        if (sizes[i].type == type)
+            return sizes[i].bytes;
+    return 0;
+}
+
 static int answer_bits(unsigned type, void* out, unsigned room) {
     unsigned char bits[BITMAP_BYTES(KEY_MAX)];
     memset(bits, 0, sizeof(bits));
@@ -544,22 +527,13 @@ static int answer_bits(unsigned type, void* out, unsigned room) {
         set_bit(bits, MSC_SERIAL);
         break;
     case EV_REL:
-        bytes = BITMAP_BYTES(REL_MAX);
-        break;
     case EV_SW:
-        bytes = BITMAP_BYTES(SW_MAX);
-        break;
     case EV_LED:
-        bytes = BITMAP_BYTES(LED_MAX);
-        break;
     case EV_SND:
-        bytes = BITMAP_BYTES(SND_MAX);
-        break;
     case EV_FF:
-        bytes = BITMAP_BYTES(FF_MAX);
-        break;
     case EV_REP:
-        bytes = BITMAP_BYTES(REP_MAX);
+        // Types the pen does not have: an empty bitmap of the type's size.
+        bytes = empty_bitmap_bytes(type);
         break;
     default:
         errno = EINVAL;

@@ -15,6 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "relay_socket.h"
+
 // ---- The device's ranges and the tools ----------------------------------------------------------------------
 
 enum {
@@ -295,14 +297,6 @@ static void out_frame(struct frame* f, int eraser) {
 
 // ---- The link to the relay ----------------------------------------------------------------------------------
 
-static void socket_path(char* out, size_t size) {
-    const char* path = getenv("KUMO_TABLET_SOCKET");
-    const char* device = getenv("KUMO_TABLET_DEVICE");
-    if (path != NULL && path[0] != 0)
-        snprintf(out, size, "%s", path);
-    else
-        snprintf(out, size, "%s.sock", device != NULL && device[0] != 0 ? device : "/tmp/kumo-tablet/event-tablet");
-}
 
 static int read_reply_line(int fd, char* out, size_t size) {
     size_t length = 0;
@@ -324,13 +318,10 @@ static int read_reply_line(int fd, char* out, size_t size) {
 }
 
 static int connect_relay(void) {
-    char path[sizeof(((struct sockaddr_un*)0)->sun_path)];
-    socket_path(path, sizeof(path));
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un address;
-    memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    snprintf(address.sun_path, sizeof(address.sun_path), "%s", path);
+    relay_socket_address(&address);
+    const char* path = address.sun_path;
     if (fd < 0 || connect(fd, (struct sockaddr*)&address, sizeof(address)) != 0) {
         fprintf(stderr,
                 "tablet_feeder: cannot reach the tablet relay at %s: %s (is the X server with evdev_tablet "

@@ -14,6 +14,7 @@
 #include "host_sdk/entry_point.h"
 #include "plugin_module.h"
 #include "stand_ins.h"
+#include "test_window.h"
 #include "wintab/wintab_types.h"
 
 namespace {
@@ -39,16 +40,8 @@ LRESULT CALLBACK recording_window_proc(HWND window, UINT message, WPARAM wparam,
 }
 
 HWND make_window(const char* title, bool visible, HWND owner = nullptr) {
-    static ATOM window_class = [] {
-        WNDCLASSA description{};
-        description.lpfnWndProc = recording_window_proc;
-        description.hInstance = GetModuleHandleA(nullptr);
-        description.lpszClassName = "kumo_choice_test_window";
-        return RegisterClassA(&description);
-    }();
-    EXPECT_NE(window_class, 0);
-    HWND window = CreateWindowExA(0, "kumo_choice_test_window", title, owner ? WS_POPUP : WS_OVERLAPPEDWINDOW,
-                                  0, 0, 200, 200, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        create_top_level_window("kumo_choice_test_window", recording_window_proc, title, 200, 200, owner);
     EXPECT_NE(window, nullptr) << title;
     if (visible)
         ShowWindow(window, SW_SHOWNORMAL);
@@ -225,41 +218,27 @@ TEST_F(HostWindowChoice, ADestroyedHostWindowIsLookedForAgain) {
 
 // A driver whose default context has another message base: its packet messages are the context's, and a
 // message of the default number is the host's own.
-TEST(PacketMessageBase, PacketsArriveAtTheContextsMessageBase) {
-    seen_packet_messages.clear();
+TEST_F(HostWindowChoice, PacketMessagesFollowTheContextsMessageBase) {
     HWND host = make_window("host", true);
-    CommandSession session;
-    session.start(false);
-    PluginInit_t plugin_init;
-    ImportKumoFunction_t import_commands;
-    PluginFin_t plugin_fin;
-    HMODULE plugin = load_plugin(plugin_init, import_commands, plugin_fin);
-    ASSERT_NE(plugin, nullptr);
-    plugin_init(session.runtime);
-    import_commands();
     SimControl sim{};
     ASSERT_NE(load_sim_driver("full", sim), nullptr);
     ASSERT_EQ(sim.load_profile((plain_tablet + "context.digitizing.lcMsgBase = 0x7100\n").c_str()), 1)
         << sim.last_error();
-
     const char* name[] = {"onPen"};
     EXPECT_EQ(session.call_bytes("WT受信イベント設定", name, 1), "");
     ASSERT_EQ(session.call("WT初期化"), "OK");
     ASSERT_EQ(session.call("WT有効"), "OK");
+
     SimSample sample{1, 0, 300, 400, 0, 0, 0, 0, 0, 0};
     ASSERT_NE(sim.inject(&sample), 0);
     pump_messages();
-    ASSERT_EQ(session.host.eval_count(), 1);
-    EXPECT_STREQ(session.host.eval_text(0), R"(onPen(1,0,300,400,"","","","","","","","",""))");
+    EXPECT_EQ(calls(), std::vector<std::string>{R"(onPen(1,0,300,400,"","","","","","","","",""))"});
     EXPECT_EQ(sim.queue_length(), 0);
 
     // 0x7FF0 is no packet message of this context: the host gets it unchanged.
     EXPECT_EQ(SendMessageA(host, default_packet_message, 5, 6), 0);
     EXPECT_EQ(seen_packet_messages, (std::vector<std::string>{"host 5"}));
     EXPECT_EQ(session.host.eval_count(), 1);
-
     EXPECT_EQ(session.call("WT破棄"), "OK");
-    plugin_fin();
-    FreeLibrary(plugin);
     DestroyWindow(host);
 }
