@@ -21,6 +21,24 @@ runs_32_bit_code() {
 }
 
 passed=0 failed=0 not_run=()
+count_checks() {
+    local p f
+    read -r p f <<<"$(echo "$1" | sed -n 's/^.* checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' | tail -1)"
+    passed=$((passed + ${p:-0}))
+    failed=$((failed + ${f:-1}))
+}
+
+# The feeder's refusal of bad stroke files needs no X server.
+if [ ${#picture[@]} -eq 0 ]; then
+    if sim/real_driver/build.sh build/real_driver >/dev/null; then
+        output=$(tests/real_driver/feeder_input_test.sh build/real_driver/tablet_feeder 2>&1)
+        echo "$output"
+        count_checks "$output"
+    else
+        not_run+=("the feeder: sim/real_driver/build.sh failed")
+    fi
+fi
+
 for arch in win32 win64; do
     if [ $arch = win32 ]; then
         bin=build/product/bin
@@ -39,9 +57,7 @@ for arch in win32 win64; do
         not_run+=("$arch: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
         continue
     fi
-    read -r p f <<<"$(echo "$output" | sed -n 's/^real driver .* checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p')"
-    passed=$((passed + ${p:-0}))
-    failed=$((failed + ${f:-1}))
+    count_checks "$output"
     [ ${#picture[@]} -gt 0 ] && break
 done
 for line in "${not_run[@]}"; do

@@ -38,6 +38,12 @@ def device_values(path):
             if len(fields) != 7 or fields[6] != "pen":
                 raise SystemExit(f"{path}:{number}: expected 'x y pressure tiltx tilty buttons pen', found {line!r}")
             rows.append(tuple(int(value) for value in fields[:6]))
+    if not rows:
+        raise SystemExit(f"{path}: no samples")
+    if rows[-1][2] > TIP_UP_DEVICE_PRESSURE:
+        # The X driver releases the tip as the pen leaves; this model covers strokes that lift it first.
+        raise SystemExit(f"{path}: the stroke must end with the pen lifted (pressure {TIP_UP_DEVICE_PRESSURE} or "
+                         f"less), found {rows[-1][2]}")
     return rows
 
 
