@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs both benchmarks and prints their figures (docs/performance.md explains them):
 #   - the call text of one packet, natively (Google Benchmark, Release -O2), against a snprintf builder;
-#   - packets through the real plug-in DLL under Wine (x86_64 Release, the product's flags), against the bare
-#     message round trip.
-# Each benchmark builds in a tree of its own (build/bench, build/bench-wine); the test trees are not touched.
+#   - packets through the real plug-in DLL under Wine, against the bare message round trip: the i686 build (the
+#     shipped DLL's code and flags) under 32-bit Wine where this machine runs 32-bit code, and the x86_64 build
+#     under 64-bit Wine, in one run.
+# Each benchmark builds in a tree of its own (build/bench, build/bench-wine, build/bench-wine32); the test trees
+# are not touched.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=${KUMO_JOBS:-2}
+source tools/machine.sh
 
 tools/setup.sh
 
@@ -16,17 +19,32 @@ cmake --build build/bench --target call_text_bench -j "$jobs" >/dev/null
 cmake --no-warn-unused-cli -S . -B build/bench-wine -G Ninja --toolchain cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DKUMO_BENCH=ON -DKUMO_BUILD_TESTS=OFF >/dev/null
 cmake --build build/bench-wine --target dispatch_bench comctl32_stub -j "$jobs" >/dev/null
+builds=(win64)
+if runs_32_bit_code; then
+    cmake --no-warn-unused-cli -S . -B build/bench-wine32 -G Ninja --toolchain cmake/mingw-i686.cmake \
+          -DCMAKE_BUILD_TYPE=Release -DKUMO_BENCH=ON -DKUMO_BUILD_TESTS=OFF >/dev/null
+    cmake --build build/bench-wine32 --target dispatch_bench comctl32_stub -j "$jobs" >/dev/null
+    builds=(win32 win64)
+fi
 
 echo "== machine =="
 echo "$(nproc) cores: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "$(/usr/lib/wine/wine64 --version) (64-bit); the x86_64 build runs, this kernel runs no 32-bit code"
+if [ ${#builds[@]} -eq 2 ]; then
+    echo "$(/usr/lib/wine/wine64 --version); this machine runs 32-bit code: the i686 and the x86_64 builds run"
+else
+    echo "$(/usr/lib/wine/wine64 --version); the x86_64 build only: $why_not_32_bit"
+fi
 echo
 echo "== call text of one packet, natively =="
 build/bench/bench/call_text_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_color=false
 echo
-echo "== packets through the plug-in, under Wine =="
-tools/wine-run.sh build/bench-wine/bench/dispatch_bench.exe
-echo
-# The plug-in's other hook: a comctl32 without subclassing makes it replace the window procedure.
-KUMO_DLL_OVERRIDES=comctl32=n tools/wine-run.sh build/bench-wine/bench/dispatch_bench.exe window-procedure
+for arch in "${builds[@]}"; do
+    if [ $arch = win32 ]; then tree=build/bench-wine32 build="i686 build, 32-bit Wine"; else tree=build/bench-wine build="x86_64 build, 64-bit Wine"; fi
+    echo "== packets through the plug-in: $build =="
+    KUMO_WINE_ARCH=$arch tools/wine-run.sh $tree/bench/dispatch_bench.exe
+    echo
+    # The plug-in's other hook: a comctl32 without subclassing makes it replace the window procedure.
+    KUMO_WINE_ARCH=$arch KUMO_DLL_OVERRIDES=comctl32=n tools/wine-run.sh $tree/bench/dispatch_bench.exe window-procedure
+    echo
+done

@@ -2,7 +2,8 @@
 # The main job: a whole tablet session as a script would run it, with the simulated tablet driver, under Wine.
 #   tools/demo.sh [--out DIR] [--profile FILE] [--stroke FILE]
 #   tools/demo.sh --real-driver [--out DIR]
-# The host program (kumo_host.exe --demo) prints the session and writes an SVG of what the script's handler
+# The host program (kumo_host.exe --demo; the i686 build where the machine runs 32-bit code, else the x86_64
+# build, and it says which) prints the session and writes an SVG of what the script's handler
 # received into DIR (default build/demo); a PNG of it is made here when rsvg-convert or ImageMagick is there.
 # --real-driver replays the sample stroke through Wine's own wintab32 instead, from an emulated tablet on an X
 # server (tests/real_driver), with the shipped i686 DLL where this machine runs 32-bit code, else the x86_64
@@ -47,12 +48,21 @@ if [ $real_driver = 1 ]; then
     to_png "$out/kumo_real_driver_stroke.svg"
     exit $status
 fi
-cmake --preset wine >/dev/null
-cmake --build --preset wine -j "${KUMO_JOBS:-$(nproc)}" --target kumo_host >/dev/null
+# The shipped code: the i686 build under 32-bit Wine where this machine runs 32-bit code.
+source tools/machine.sh
+if runs_32_bit_code; then
+    preset=wine32 arch=win32
+    echo "demo: the i686 build (the shipped DLL's code) under 32-bit Wine"
+else
+    preset=wine arch=win64
+    echo "demo: the x86_64 build under 64-bit Wine; the i686 build cannot run: $why_not_32_bit"
+fi
+cmake --preset $preset >/dev/null
+cmake --build --preset $preset -j "${KUMO_JOBS:-$(nproc)}" --target kumo_host >/dev/null
 mkdir -p "$out"
 out=$(realpath "$out")
 picture=$out/kumo_demo_stroke.svg
 rm -f "$picture" "${picture%.svg}.png"
-tools/wine-run.sh build/wine/bin/kumo_host.exe --demo --out "Z:$out" "${host_options[@]}"
+KUMO_WINE_ARCH=$arch tools/wine-run.sh build/$preset/bin/kumo_host.exe --demo --out "Z:$out" "${host_options[@]}"
 echo "demo: picture of what the handler received: $picture"
 to_png "$picture"

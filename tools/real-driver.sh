@@ -11,14 +11,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 picture=()
 [ "${1:-}" = --picture ] && picture=(--picture "${2:?--picture expects a folder}")
 
-# Whether this machine runs 32-bit code: 32-bit Wine's own loader, a 32-bit program, is asked for its version.
-runs_32_bit_code() {
-    [ -x /usr/lib/wine/wine ] || { why_not="32-bit Wine is not installed (/usr/lib/wine/wine)"; return 1; }
-    local answer
-    answer=$(/usr/lib/wine/wine --version 2>&1) && return 0
-    why_not="this machine runs no 32-bit code (/usr/lib/wine/wine --version: ${answer:-no answer})"
-    return 1
-}
+source tools/machine.sh
 
 passed=0 failed=0 not_run=()
 count_checks() {
@@ -43,8 +36,8 @@ for arch in win32 win64; do
     if [ $arch = win32 ]; then
         bin=build/product/bin
         if ! runs_32_bit_code; then
-            echo "real driver win32: did not run: $why_not"
-            not_run+=("win32: $why_not")
+            echo "real driver win32: did not run: $why_not_32_bit"
+            not_run+=("win32: $why_not_32_bit")
             continue
         fi
     else

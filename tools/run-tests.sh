@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the three trees, and runs
-#   - the shipped 32-bit DLL's form checks (exports, imports, PE32),
+#   - the shipped 32-bit DLL's form checks (exports, imports, PE32) and calling conventions (every export and
+#     command handler stdcall, popping exactly its own arguments),
 #   - the release zip's checks (its files, both DLLs PE32),
 #   - the Win32-free core natively with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   - every GoogleTest suite under Wine (the 64-bit Windows build of the same sources),
+#   - every GoogleTest suite under Wine: the i686 build under 32-bit Wine where this machine runs 32-bit code
+#     (found out by running 32-bit Wine's loader; said plainly where it does not), and the x86_64 build,
 #   - each libFuzzer target for KUMO_FUZZ_SECONDS (default 30) from the committed seeds (tools/fuzz.sh),
 #   - the real-driver bed: Wine's own wintab32 with an emulated tablet on Xorg, for each architecture this
 #     machine runs (tools/real-driver.sh); an architecture that cannot run is named with the reason.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs=${KUMO_JOBS:-$(nproc)}
+source tools/machine.sh
 
 tools/setup.sh
+if runs_32_bit_code; then
+    suites_32_bit=1
+    echo "machine: runs 32-bit code: the suites run on the i686 build under 32-bit Wine as well"
+else
+    suites_32_bit=0
+    echo "machine: THE 32-BIT SUITES DO NOT RUN HERE: $why_not_32_bit"
+fi
 
 cmake --preset product >/dev/null
 cmake --build --preset product -j "$jobs"
@@ -19,9 +29,14 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 cmake --preset wine >/dev/null
 cmake --build --preset wine -j "$jobs"
+if [ $suites_32_bit = 1 ]; then
+    cmake --preset wine32 >/dev/null
+    cmake --build --preset wine32 -j "$jobs"
+fi
 
 status=0
 tools/check-dll.sh build/product/bin/kumo_wintab.dll | tee build/dll-checks.log || status=1
+tools/check-calling-conventions.sh build/product/bin/kumo_wintab.dll | tee build/calling-convention-checks.log || status=1
 
 echo "== release zip =="
 release_zip=$(tools/release.sh) || status=1
@@ -30,9 +45,17 @@ tools/check-release.sh "$release_zip" | tee build/release-checks.log || status=1
 echo "== native core tests (sanitizers) =="
 ctest --preset native -j "$jobs" 2>&1 | tee build/native-tests.log || status=1
 
-echo "== Wine tests =="
+echo "== Wine tests: x86_64 build, 64-bit Wine =="
 tools/wine-run.sh cmd /c exit >/dev/null 2>&1 || true # makes the prefix before tests run in parallel
 ctest --preset wine -j "$jobs" 2>&1 | tee build/wine-tests.log || status=1
+if [ $suites_32_bit = 1 ]; then
+    echo "== Wine tests: i686 build, 32-bit Wine =="
+    KUMO_WINE_ARCH=win32 tools/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
+    ctest --preset wine32 -j "$jobs" 2>&1 | tee build/wine32-tests.log || status=1
+else
+    echo "== Wine tests: i686 build, 32-bit Wine: NOT RUN: $why_not_32_bit =="
+    : >build/wine32-tests.log
+fi
 
 echo "== fuzzing =="
 tools/fuzz.sh "${KUMO_FUZZ_SECONDS:-30}" 2>&1 | tee build/fuzz-checks.log || status=1
@@ -44,15 +67,25 @@ tools/real-driver.sh 2>&1 | tee build/real-driver-checks.log || status=1
 count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p" "$1" | tail -1; }
 read -r native_failed native_total <<<"$(count build/native-tests.log)"
 read -r wine_failed wine_total <<<"$(count build/wine-tests.log)"
+read -r wine32_failed wine32_total <<<"$(count build/wine32-tests.log)"
+if [ $suites_32_bit = 0 ]; then wine32_failed=0 wine32_total=0; fi
 read -r dll_passed dll_failed <<<"$(sed -n 's/^dll checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/dll-checks.log)"
+read -r cc_passed cc_failed <<<"$(sed -n 's/^calling convention checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/calling-convention-checks.log)"
 read -r release_passed release_failed <<<"$(sed -n 's/^release checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/release-checks.log)"
 read -r fuzz_passed fuzz_failed <<<"$(sed -n 's/^fuzz checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/fuzz-checks.log)"
 read -r real_passed real_failed <<<"$(sed -n 's/^real driver checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/real-driver-checks.log)"
 failed=$(( ${native_failed:-1} + ${wine_failed:-1} + ${dll_failed:-1} + ${release_failed:-1} + ${fuzz_failed:-1} ))
-failed=$(( failed + ${real_failed:-1} ))
+failed=$(( failed + ${real_failed:-1} + ${wine32_failed:-1} + ${cc_failed:-1} ))
 total=$(( ${native_total:-0} + ${wine_total:-0} + ${dll_passed:-0} + ${dll_failed:-1} + ${release_passed:-0} + ${release_failed:-1} ))
 total=$(( total + ${fuzz_passed:-0} + ${fuzz_failed:-1} + ${real_passed:-0} + ${real_failed:-1} ))
-# What could not run here is said again at the end, never left to the scrollback.
+total=$(( total + ${wine32_total:-0} + ${cc_passed:-0} + ${cc_failed:-1} ))
+# What ran and what could not run here is said again at the end, never left to the scrollback.
+echo "suites under Wine: x86_64 build: $(( ${wine_total:-0} - ${wine_failed:-0} )) of ${wine_total:-0} passed"
+if [ $suites_32_bit = 1 ]; then
+    echo "suites under Wine: i686 build: $(( ${wine32_total:-0} - ${wine32_failed:-0} )) of ${wine32_total:-0} passed"
+else
+    echo "suites under Wine: i686 build: NOT RUN: $why_not_32_bit"
+fi
 grep '^real driver not run: ' build/real-driver-checks.log || true
 [ "$failed" -eq 0 ] || status=1
 echo "all tests: $((total - failed)) passed, $failed failed"

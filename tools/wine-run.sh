@@ -3,16 +3,20 @@
 # A project-local prefix with the null graphics driver (no X server), no Wine debug output, a wineserver that
 # outlives single runs, and the stand-in DLLs loaded from disk rather than Wine's built-in ones.
 #   KUMO_DLL_OVERRIDES  extra WINEDLLOVERRIDES entries for one test (e.g. "comctl32=n")
-#   KUMO_WINE_PREFIX    the prefix (default: build/wineprefix of this checkout)
+#   KUMO_WINE_ARCH      win64 (default: x86_64 programs, 64-bit Wine) or win32 (i686 programs, 32-bit Wine)
+#   KUMO_WINE_PREFIX    the prefix (default: build/wineprefix, or build/wineprefix32 for win32)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export WINEPREFIX=${KUMO_WINE_PREFIX:-$here/../build/wineprefix}
 export WINEDEBUG=-all
-export WINEARCH=win64
 export LANG=C.UTF-8
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+export WINEARCH=${KUMO_WINE_ARCH:-win64}
+case $WINEARCH in
+win64) default_prefix=$here/../build/wineprefix wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64 ;;
+win32) default_prefix=$here/../build/wineprefix32 wine=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver32 ;;
+*) echo "wine-run.sh: KUMO_WINE_ARCH must be win64 or win32, not $WINEARCH" >&2; exit 2 ;;
+esac
+export WINEPREFIX=${KUMO_WINE_PREFIX:-$default_prefix}
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 # Locks are held on descriptors 8 and 9; every process started under a lock closes them, since a wineserver
