@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Checks the release zip made by tools/release.sh: exactly the expected files, both DLLs PE32 for i386, the
-# virtual tablet's files those of sim/data, the MIT license. Prints one line per check and "N passed, N failed"
-# at the end; exits non-zero on a failure.
+# Checks the release zip made by tools/release.sh: exactly the expected files, both DLLs PE32 for i386 and fit
+# to ship (no debug section, no control function of the simulated driver's test build, only system imports),
+# the virtual tablet the build for users with its nine Wintab entry points, its files those of sim/data, the
+# MIT license. Prints each DLL's size, one line per check and "N passed, N failed" at the end; exits non-zero
+# on a failure.
 set -uo pipefail
 zip=${1:?usage: check-release.sh build/release/kumo_wintab-VERSION.zip}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,8 +14,30 @@ trap 'rm -rf "$unpacked"' EXIT
 files=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip" 2>&1)
 check "file list" "$files" "LICENSE README.txt docs/guide.en.md docs/guide.ja.md kumo_wintab.dll virtual-tablet/wintab32.dll virtual-tablet/wintab_profile.txt virtual-tablet/wintab_stroke.txt"
 python3 -m zipfile -e "$zip" "$unpacked" 2>/dev/null
+# "NAME SIZE, ..." for the sections listed by objdump -h.
+section_sizes() {
+    local index name size rest separator=""
+    while read -r index name size rest; do
+        [[ $index =~ ^[0-9]+$ ]] || continue
+        printf '%s%s %d' "$separator" "$name" "$((16#$size))"
+        separator=", "
+    done <<<"$1"
+}
+# The control functions of the simulated driver's test build all start with sim_.
 for dll in kumo_wintab.dll virtual-tablet/wintab32.dll; do
-    check "$dll PE32 i386" "$($objdump -f "$unpacked/$dll" 2>&1 | sed -n 's/.*file format //p')" "pei-i386"
+    path=$unpacked/$dll
+    sections=$($objdump -h "$path" 2>&1)
+    echo "size $dll: $(stat -c %s "$path" 2>&1) bytes ($(section_sizes "$sections"))"
+    check "$dll PE32 i386" "$($objdump -f "$path" 2>&1 | sed -n 's/.*file format //p')" "pei-i386"
+    check "$dll has no debug section" "$(echo "$sections" | awk '$2 ~ /^\.z?debug/ {printf "%s ", $2}')" ""
+    dump=$($objdump -p "$path" 2>&1)
+    exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\] //p' | sort | tr '\n' ' ')
+    check "$dll has no test-control export" "$(echo "$exports" | tr ' ' '\n' | grep '^sim_' | tr '\n' ' ')" ""
+    check "$dll imports only system DLLs" "$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')" "KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+    [ "$dll" = kumo_wintab.dll ] && continue
+    check "$dll exports the nine Wintab entry points" "$exports" "WTClose WTEnable WTInfoA WTOpenA WTOverlap WTPacket WTPacketsGet WTQueueSizeGet WTQueueSizeSet "
+    # The profile keys that make the test driver misbehave are left out of the build for users.
+    check "$dll has no hostile switch" "$(grep -aoE 'packets_get_extra|packets_get_result|packet_result|open_fail_after' "$path" | sort -u | tr '\n' ' ')" ""
 done
 for file in profile stroke; do
     same=$(cmp -s "$unpacked/virtual-tablet/wintab_$file.txt" "$root/sim/data/sample_$file.txt" && echo same || echo different)

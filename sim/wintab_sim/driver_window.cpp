@@ -46,6 +46,9 @@ void driver_window_announce(UINT serial) {
         PostMessageA(driver_window, driver_notification_message, serial, 0);
 }
 
+// Control functions, as in sim_control.cpp: not in the virtual tablet for users.
+#ifndef KUMO_SIM_USER_BUILD
+
 extern "C" HWND WINAPI sim_driver_window() {
     control_used = 1;
     return driver_window;
@@ -55,3 +58,5 @@ extern "C" int WINAPI sim_driver_notifications() {
     control_used = 1;
     return notifications_received;
 }
+
+#endif

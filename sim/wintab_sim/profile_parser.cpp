@@ -364,6 +364,42 @@ int read_switch(const LineParse& parse, const char* off_word, const char* on_wor
     return fail(parse, expected, parse.value);
 }
 
+#ifdef KUMO_SIM_USER_BUILD
+
+// The value must be `word`: a key the profile may write, but only with its well-behaved value.
+int read_only_value(const LineParse& parse, const char* word, const char* expected) {
+    if (token_is(parse.value, word))
+        return 1;
+    return fail(parse, expected, parse.value);
+}
+
+// The virtual tablet for users keeps the Wintab contract: WTQueueSizeGet answers, names fit an 80-byte
+// buffer, and the switches that make the driver misbehave (packets_get_extra, packets_get_result,
+// packet_result, open_fail_after) are not there. Refusing to open and a queue limit are what a real driver
+// may do.
+int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& driver) {
+    int64_t number = 0;
+    if (token_is(item, "open"))
+        return read_switch(parse, "accept", "refuse", "'accept' or 'refuse' expected", driver.refuse_open);
+    if (token_is(item, "queue_limit")) {
+        if (!read_single_number(parse, 0, queue_capacity, "a queue limit from 0 to 1024 expected", number))
+            return 0;
+        driver.queue_limit = int(number);
+        return 1;
+    }
+    if (token_is(item, "queue_get"))
+        return read_only_value(parse, "answer",
+                               "'answer' expected (the virtual tablet always answers WTQueueSizeGet)");
+    if (token_is(item, "name_overrun"))
+        return read_only_value(parse, "0", "0 expected (the virtual tablet's names fit 79 bytes)");
+    return fail(parse,
+                "a driver key of the virtual tablet (open, queue_limit, queue_get, name_overrun; it has no "
+                "switch that makes it misbehave) expected",
+                parse.key);
+}
+
+#else
+
 int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& driver) {
     int64_t number = 0;
     if (token_is(item, "open"))
@@ -413,6 +449,8 @@ int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& 
                 "packets_get_result, packet_result, open_fail_after) expected",
                 parse.key);
 }
+
+#endif
 
 constexpr int max_key_parts = 4;
 
@@ -479,11 +517,16 @@ int check_name_lengths(const Profile& profile) {
         names[count++] = &cursor.name;
     for (int i = 0; i < count; ++i) {
         if (names[i]->answered && names[i]->length > polite_name_length && !profile.driver.name_overrun) {
+#ifdef KUMO_SIM_USER_BUILD
+            set_error(names[i]->line, "a name of at most 79 bytes in code page 932 expected", names[i]->text,
+                      names[i]->length);
+#else
             set_error(
                 names[i]->line,
                 "a name of at most 79 bytes in code page 932 expected (driver.name_overrun = 1 allows up "
                 "to 255)",
                 names[i]->text, names[i]->length);
+#endif
             return 0;
         }
     }

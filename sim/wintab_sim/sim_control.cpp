@@ -3,14 +3,6 @@
 
 #include "wintab_sim/sim_driver.h"
 
-// Every control function marks the driver as driven by test code: the virtual tablet then stays off.
-
-namespace {
-
-Profile parsed_profile;
-
-} // namespace
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
@@ -27,6 +19,16 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     }
     return TRUE;
 }
+
+// The control functions; the virtual tablet for users (KUMO_SIM_USER_BUILD) has none. Every one marks the
+// driver as driven by test code: the virtual tablet then stays off.
+#ifndef KUMO_SIM_USER_BUILD
+
+namespace {
+
+Profile parsed_profile;
+
+} // namespace
 
 extern "C" void WINAPI sim_reset() {
     control_used = 1;
@@ -123,3 +125,5 @@ extern "C" int WINAPI sim_replay_stroke(int first, int count) {
     control_used = 1;
     return replay_stroke(first, count);
 }
+
+#endif

@@ -40,6 +40,8 @@ struct SimDriver {
 };
 
 inline constexpr char full_driver_path[] = KUMO_BIN_DIR "/drivers/full/wintab32.dll";
+// The virtual tablet as the release ships it: no control functions, no hostile switches.
+inline constexpr char user_driver_path[] = KUMO_BIN_DIR "/user_driver/wintab32.dll";
 
 // Binds every name; 1 when all were found.
 int bind_sim_driver(HMODULE module, SimDriver& driver);

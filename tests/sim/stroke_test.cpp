@@ -58,18 +58,25 @@ struct VirtualTablet {
     }
 };
 
-void load_virtual_tablet(VirtualTablet& tablet, const char* name, const char* profile, const char* stroke) {
+// Puts the driver at `driver_path` into a folder of its own with the files given, and loads it from there.
+// The build for users has no control functions: only its entry points are bound then.
+void load_virtual_tablet(VirtualTablet& tablet, const char* name, const char* profile, const char* stroke,
+                         const char* driver_path = full_driver_path) {
     tablet.folder = scratch_folder() + "\\" + name;
     CreateDirectoryA(tablet.folder.c_str(), nullptr);
     std::string dll = tablet.folder + "\\wintab32.dll";
-    ASSERT_TRUE(CopyFileA(full_driver_path, dll.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(driver_path, dll.c_str(), FALSE)) << driver_path;
     if (profile != nullptr)
         write_file(tablet.folder + "\\wintab_profile.txt", profile);
     if (stroke != nullptr)
         write_file(tablet.folder + "\\wintab_stroke.txt", stroke);
     HMODULE module = LoadLibraryA(dll.c_str());
     ASSERT_NE(module, nullptr);
-    ASSERT_TRUE(bind_sim_driver(module, tablet.driver));
+    const int all_bound = bind_sim_driver(module, tablet.driver);
+    if (driver_path == full_driver_path) {
+        ASSERT_TRUE(all_bound);
+    }
+    ASSERT_NE(tablet.driver.WTInfoA, nullptr);
 }
 
 HCTX open_with_messages(const SimDriver& driver, HWND window) {
@@ -225,5 +232,33 @@ TEST(VirtualTablet, MalformedFilesLeaveADriverWithoutTablet) {
         ASSERT_NO_FATAL_FAILURE(load_virtual_tablet(tablet, files.name, files.profile, files.stroke));
         EXPECT_EQ(tablet.driver.WTInfoA(WTI_INTERFACE, IFC_WINTABID, nullptr), 0u);
         EXPECT_EQ(tablet.driver.WTInfoA(WTI_DEFCONTEXT, 0, nullptr), 0u);
+    }
+}
+
+// The virtual tablet shipped to users: the nine entry points only, and a profile that asks for a misbehaving
+// driver is refused like a malformed one (no tablet), while the switches a real driver may also show work.
+TEST(VirtualTablet, TheUsersBuildHasNoControlsAndRefusesTheHostileSwitches) {
+    struct Case {
+        const char* name;
+        const char* profile;
+        bool has_tablet;
+    };
+    const Case cases[] = {
+        {"user_plain", "include default\ndriver.open = refuse\ndriver.queue_limit = 16\n", true},
+        {"user_extra", "include default\ndriver.packets_get_extra = 1\n", false},
+        {"user_result", "include default\ndriver.packets_get_result = 5\n", false},
+        {"user_packet", "include default\ndriver.packet_result = count\n", false},
+        {"user_fail", "include default\ndriver.open_fail_after = 1\n", false},
+        {"user_queue_get", "include default\ndriver.queue_get = zero\n", false},
+        {"user_overrun", "include default\ndriver.name_overrun = 1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTablet tablet;
+        ASSERT_NO_FATAL_FAILURE(load_virtual_tablet(tablet, c.name, c.profile, nullptr, user_driver_path));
+        EXPECT_EQ(tablet.driver.reset, nullptr);
+        EXPECT_EQ(GetProcAddress(tablet.driver.module, "sim_driver_window"), nullptr);
+        EXPECT_EQ(tablet.driver.WTInfoA(WTI_INTERFACE, IFC_WINTABID, nullptr) > 0, c.has_tablet);
+        EXPECT_EQ(tablet.driver.WTInfoA(WTI_DEFCONTEXT, 0, nullptr) > 0, c.has_tablet);
     }
 }
