@@ -44,7 +44,8 @@ using RemoveWindowSubclass_t = BOOL(WINAPI*)(HWND, SUBCLASSPROC_t, UINT_PTR);
 using DefSubclassProc_t = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
 
 // The largest layout the plug-in builds (z, pressure, tangent pressure, tilt, twist: 40-byte packets).
-const char benchmark_profile[] = "include default\ndevice.0.tangent = 0 1023 0 0\n";
+// The driver's own window is not told of each packet: that message would be the stand-in's cost in every run.
+const char benchmark_profile[] = "include default\ndevice.0.tangent = 0 1023 0 0\ndriver.window = quiet\n";
 constexpr WTPKT benchmark_mask = 0x1FE0;
 constexpr int pen_mode_batch = 8;    // the driver's queue in pen mode: the plug-in leaves its size alone
 constexpr int mouse_mode_batch = 32; // the queue the plug-in asks for in mouse mode; one poll takes it all

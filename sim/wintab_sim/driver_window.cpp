@@ -42,7 +42,7 @@ void driver_window_detach(HINSTANCE module) {
 }
 
 void driver_window_announce(UINT serial) {
-    if (driver_window != nullptr)
+    if (driver_window != nullptr && !active_profile.driver.quiet_window)
         PostMessageA(driver_window, driver_notification_message, serial, 0);
 }
 

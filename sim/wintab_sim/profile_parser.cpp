@@ -434,6 +434,8 @@ int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& 
         driver.packets_get_result = int(number);
         return 1;
     }
+    if (token_is(item, "window"))
+        return read_switch(parse, "told", "quiet", "'told' or 'quiet' expected", driver.quiet_window);
     if (token_is(item, "open_fail_after")) {
         if (token_is(parse.value, "never")) {
             driver.open_fail_after = never_fail;
@@ -446,7 +448,7 @@ int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& 
     }
     return fail(parse,
                 "a driver key (open, queue_limit, queue_get, name_overrun, packets_get_extra, "
-                "packets_get_result, packet_result, open_fail_after) expected",
+                "packets_get_result, packet_result, open_fail_after, window) expected",
                 parse.key);
 }
 

@@ -83,6 +83,7 @@ struct DriverSwitches {
     int packets_get_result;
     int packet_result_count; // 1: WTPacket returns the number of packets removed
     int open_fail_after;     // successful opens before WTOpenA refuses; never_fail: no limit
+    int quiet_window;        // 1: the driver's own window is not told of each packet (a benchmark's baseline)
 };
 
 struct Profile {

@@ -242,3 +242,15 @@ TEST_F(HostWindowChoice, PacketMessagesFollowTheContextsMessageBase) {
     EXPECT_EQ(session.call("WT破棄"), "OK");
     DestroyWindow(host);
 }
+
+// The benchmark's baseline: with driver.window = quiet the driver's window is told of no packet.
+TEST_F(HostWindowChoice, AQuietDriverTellsItsWindowNothing) {
+    HWND host = make_window("host", true);
+    open_with_handler();
+    auto load_profile = driver_entry<sim_load_profile_t>("sim_load_profile");
+    ASSERT_EQ(load_profile((plain_tablet + "driver.window = quiet\n").c_str()), 1);
+    expect_delivery_through(host);
+    EXPECT_EQ(driver_notifications(), 0);
+    EXPECT_EQ(session.call("WT破棄"), "OK");
+    DestroyWindow(host);
+}
