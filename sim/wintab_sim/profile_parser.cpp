@@ -364,6 +364,15 @@ int read_switch(const LineParse& parse, const char* off_word, const char* on_wor
     return fail(parse, expected, parse.value);
 }
 
+// The largest queue WTQueueSizeSet accepts, in both builds.
+int read_queue_limit(const LineParse& parse, DriverSwitches& driver) {
+    int64_t number = 0;
+    if (!read_single_number(parse, 0, queue_capacity, "a queue limit from 0 to 1024 expected", number))
+        return 0;
+    driver.queue_limit = int(number);
+    return 1;
+}
+
 #ifdef KUMO_SIM_USER_BUILD
 
 // The value must be `word`: a key the profile may write, but only with its well-behaved value.
@@ -378,15 +387,10 @@ int read_only_value(const LineParse& parse, const char* word, const char* expect
 // packet_result, open_fail_after) are not there. Refusing to open and a queue limit are what a real driver
 // may do.
 int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& driver) {
-    int64_t number = 0;
     if (token_is(item, "open"))
         return read_switch(parse, "accept", "refuse", "'accept' or 'refuse' expected", driver.refuse_open);
-    if (token_is(item, "queue_limit")) {
-        if (!read_single_number(parse, 0, queue_capacity, "a queue limit from 0 to 1024 expected", number))
-            return 0;
-        driver.queue_limit = int(number);
-        return 1;
-    }
+    if (token_is(item, "queue_limit"))
+        return read_queue_limit(parse, driver);
     if (token_is(item, "queue_get"))
         return read_only_value(parse, "answer",
                                "'answer' expected (the virtual tablet always answers WTQueueSizeGet)");
@@ -410,12 +414,8 @@ int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& 
         return read_switch(parse, "0", "1", "0 or 1 expected", driver.name_overrun);
     if (token_is(item, "packet_result"))
         return read_switch(parse, "true", "count", "'true' or 'count' expected", driver.packet_result_count);
-    if (token_is(item, "queue_limit")) {
-        if (!read_single_number(parse, 0, queue_capacity, "a queue limit from 0 to 1024 expected", number))
-            return 0;
-        driver.queue_limit = int(number);
-        return 1;
-    }
+    if (token_is(item, "queue_limit"))
+        return read_queue_limit(parse, driver);
     if (token_is(item, "packets_get_extra")) {
         if (!read_single_number(parse, 0, 1000000, "a number from 0 to 1000000 expected", number))
             return 0;
