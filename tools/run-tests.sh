@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the three trees, and runs
+# Runs every test: installs what is missing, builds the trees (wine32 only where it can run), and runs
 #   - the shipped 32-bit DLL's form checks (exports, imports, PE32) and calling conventions (every export and
 #     command handler stdcall, popping exactly its own arguments),
+#   - the guides' checks (tests/guide: the first scripts against their twins, the message table against the
+#     plug-in's own texts),
 #   - the release zip's checks (its files, both DLLs PE32),
 #   - the Win32-free core natively with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   - every GoogleTest suite under Wine: the i686 build under 32-bit Wine where this machine runs 32-bit code
@@ -38,6 +40,9 @@ status=0
 tools/check-dll.sh build/product/bin/kumo_wintab.dll | tee build/dll-checks.log || status=1
 tools/check-calling-conventions.sh build/product/bin/kumo_wintab.dll | tee build/calling-convention-checks.log || status=1
 
+echo "== the guides: first scripts as their twins, the message table as the plug-in's texts =="
+python3 tests/guide/check_guides.py build/wine/generated docs/guide.ja.md docs/guide.en.md | tee build/guide-checks.log || status=1
+
 echo "== release zip =="
 release_zip=$(tools/release.sh) || status=1
 tools/check-release.sh "$release_zip" | tee build/release-checks.log || status=1
@@ -70,15 +75,16 @@ read -r wine_failed wine_total <<<"$(count build/wine-tests.log)"
 read -r wine32_failed wine32_total <<<"$(count build/wine32-tests.log)"
 if [ $suites_32_bit = 0 ]; then wine32_failed=0 wine32_total=0; fi
 read -r dll_passed dll_failed <<<"$(sed -n 's/^dll checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/dll-checks.log)"
+read -r guide_passed guide_failed <<<"$(sed -n 's/^guide checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/guide-checks.log)"
 read -r cc_passed cc_failed <<<"$(sed -n 's/^calling convention checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/calling-convention-checks.log)"
 read -r release_passed release_failed <<<"$(sed -n 's/^release checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/release-checks.log)"
 read -r fuzz_passed fuzz_failed <<<"$(sed -n 's/^fuzz checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/fuzz-checks.log)"
 read -r real_passed real_failed <<<"$(sed -n 's/^real driver checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/real-driver-checks.log)"
 failed=$(( ${native_failed:-1} + ${wine_failed:-1} + ${dll_failed:-1} + ${release_failed:-1} + ${fuzz_failed:-1} ))
-failed=$(( failed + ${real_failed:-1} + ${wine32_failed:-1} + ${cc_failed:-1} ))
+failed=$(( failed + ${real_failed:-1} + ${wine32_failed:-1} + ${cc_failed:-1} + ${guide_failed:-1} ))
 total=$(( ${native_total:-0} + ${wine_total:-0} + ${dll_passed:-0} + ${dll_failed:-1} + ${release_passed:-0} + ${release_failed:-1} ))
 total=$(( total + ${fuzz_passed:-0} + ${fuzz_failed:-1} + ${real_passed:-0} + ${real_failed:-1} ))
-total=$(( total + ${wine32_total:-0} + ${cc_passed:-0} + ${cc_failed:-1} ))
+total=$(( total + ${wine32_total:-0} + ${cc_passed:-0} + ${cc_failed:-1} + ${guide_passed:-0} + ${guide_failed:-1} ))
 # What ran and what could not run here is said again at the end, never left to the scrollback.
 echo "suites under Wine: x86_64 build: $(( ${wine_total:-0} - ${wine_failed:-0} )) of ${wine_total:-0} passed"
 if [ $suites_32_bit = 1 ]; then
