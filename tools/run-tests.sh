@@ -68,23 +68,31 @@ tools/fuzz.sh "${KUMO_FUZZ_SECONDS:-30}" 2>&1 | tee build/fuzz-checks.log || sta
 echo "== real driver (Wine's wintab32, emulated tablet on Xorg) =="
 tools/real-driver.sh 2>&1 | tee build/real-driver-checks.log || status=1
 
-# One closing line for all of them: the sums of what each runner counted.
+# One closing line for all of them: the sums of what each runner counted. A runner whose count line is missing
+# counts as one failure.
+total=0 failed=0
 count() { sed -n "s/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p" "$1" | tail -1; }
-read -r native_failed native_total <<<"$(count build/native-tests.log)"
+add_ctest() { # LOG
+    local f t
+    read -r f t <<<"$(count "$1")"
+    total=$((total + ${t:-1})) failed=$((failed + ${f:-1}))
+}
+add_checks() { # "WHAT" LOG: the line "WHAT: N passed, N failed" of a check script
+    local p f
+    read -r p f <<<"$(sed -n "s/^$1: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p" "$2")"
+    total=$((total + ${p:-0} + ${f:-1})) failed=$((failed + ${f:-1}))
+}
+add_ctest build/native-tests.log
+add_ctest build/wine-tests.log
+if [ $suites_32_bit = 1 ]; then add_ctest build/wine32-tests.log; fi
+add_checks "dll checks" build/dll-checks.log
+add_checks "calling convention checks" build/calling-convention-checks.log
+add_checks "guide checks" build/guide-checks.log
+add_checks "release checks" build/release-checks.log
+add_checks "fuzz checks" build/fuzz-checks.log
+add_checks "real driver checks" build/real-driver-checks.log
 read -r wine_failed wine_total <<<"$(count build/wine-tests.log)"
 read -r wine32_failed wine32_total <<<"$(count build/wine32-tests.log)"
-if [ $suites_32_bit = 0 ]; then wine32_failed=0 wine32_total=0; fi
-read -r dll_passed dll_failed <<<"$(sed -n 's/^dll checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/dll-checks.log)"
-read -r guide_passed guide_failed <<<"$(sed -n 's/^guide checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/guide-checks.log)"
-read -r cc_passed cc_failed <<<"$(sed -n 's/^calling convention checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/calling-convention-checks.log)"
-read -r release_passed release_failed <<<"$(sed -n 's/^release checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/release-checks.log)"
-read -r fuzz_passed fuzz_failed <<<"$(sed -n 's/^fuzz checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/fuzz-checks.log)"
-read -r real_passed real_failed <<<"$(sed -n 's/^real driver checks: \([0-9]*\) passed, \([0-9]*\) failed/\1 \2/p' build/real-driver-checks.log)"
-failed=$(( ${native_failed:-1} + ${wine_failed:-1} + ${dll_failed:-1} + ${release_failed:-1} + ${fuzz_failed:-1} ))
-failed=$(( failed + ${real_failed:-1} + ${wine32_failed:-1} + ${cc_failed:-1} + ${guide_failed:-1} ))
-total=$(( ${native_total:-0} + ${wine_total:-0} + ${dll_passed:-0} + ${dll_failed:-1} + ${release_passed:-0} + ${release_failed:-1} ))
-total=$(( total + ${fuzz_passed:-0} + ${fuzz_failed:-1} + ${real_passed:-0} + ${real_failed:-1} ))
-total=$(( total + ${wine32_total:-0} + ${cc_passed:-0} + ${cc_failed:-1} + ${guide_passed:-0} + ${guide_failed:-1} ))
 # What ran and what could not run here is said again at the end, never left to the scrollback.
 echo "suites under Wine: x86_64 build: $(( ${wine_total:-0} - ${wine_failed:-0} )) of ${wine_total:-0} passed"
 if [ $suites_32_bit = 1 ]; then
