@@ -26,6 +26,16 @@ static int expect_no_argument(const std::string& argument, std::string& error) {
     return 0;
 }
 
+// A whole number of milliseconds from 0 to 600000; 0 for anything else.
+static int parse_milliseconds(const std::string& text, DWORD& milliseconds) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 600000)
+        return 0;
+    milliseconds = static_cast<DWORD>(value);
+    return 1;
+}
+
 // Dispatches every message waiting for this thread: posted tablet packets reach the plug-in's filter here.
 static int directive_pump(HostSession&, const std::string& argument, std::string& error) {
     if (!expect_no_argument(argument, error))
@@ -37,9 +47,8 @@ static int directive_pump(HostSession&, const std::string& argument, std::string
 // A message loop for MS milliseconds: timers fire (the virtual tablet replays on one) and posted packets are
 // dispatched as they come.
 static int directive_wait(HostSession&, const std::string& argument, std::string& error) {
-    char* end = nullptr;
-    long milliseconds = std::strtol(argument.c_str(), &end, 10);
-    if (argument.empty() || *end != '\0' || milliseconds < 0 || milliseconds > 600000) {
+    DWORD milliseconds = 0;
+    if (!parse_milliseconds(argument, milliseconds)) {
         error = "expected milliseconds from 0 to 600000, got \"" + argument + "\"";
         return 0;
     }
@@ -47,26 +56,22 @@ static int directive_wait(HostSession&, const std::string& argument, std::string
     for (;;) {
         pump_messages();
         DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= static_cast<DWORD>(milliseconds))
+        if (elapsed >= milliseconds)
             return 1;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(milliseconds) - elapsed, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
     }
 }
 
 static int split_file_and_milliseconds(const std::string& argument, std::string& file, DWORD& milliseconds,
                                        std::string& error) {
     const size_t blank = argument.find_last_of(' ');
-    char* end = nullptr;
-    const std::string number = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
-    const long value = std::strtol(number.c_str(), &end, 10);
-    if (number.empty() || *end != '\0' || value < 0 || value > 600000) {
+    if (blank == std::string::npos || !parse_milliseconds(argument.substr(blank + 1), milliseconds)) {
         error = "expected a file and milliseconds from 0 to 600000, got \"" + argument + "\"";
         return 0;
     }
     file = argument.substr(0, blank);
     while (!file.empty() && file.back() == ' ')
         file.pop_back();
-    milliseconds = static_cast<DWORD>(value);
     return !file.empty() || (error = "expected a file before the milliseconds", 0);
 }
 

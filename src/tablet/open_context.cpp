@@ -122,17 +122,24 @@ static void prepare_context(LOGCONTEXTA& record, int mouse_mode, WTPKT packet_ma
     }
 }
 
-// Asks for the largest queue the driver grants, halving from 32, and returns the size the driver then reports
+// Asks for queue sizes from 32 down by halving, none below `smallest`: the first size the driver grants, or
+// -1.
+static int ask_for_queue(HCTX context, int smallest) {
+    for (int n = largest_queue_packets; n >= smallest; n /= 2) {
+        if (wintab_api.WTQueueSizeSet(context, n))
+            return n;
+        if (n == 0)
+            break;
+    }
+    return -1;
+}
+
+// Asks for the largest queue the driver grants, down to none, and returns the size the driver then reports
 // (0: no queue). The count is held to 32 whatever the driver reports, which is all one poll takes.
 static int32_t negotiate_queue(HCTX context) {
-    int n = largest_queue_packets;
-    for (;;) {
-        if (wintab_api.WTQueueSizeSet(context, n))
-            break;
-        if (n <= 0)
-            break;
-        n /= 2;
-    }
+    int n = ask_for_queue(context, 0);
+    if (n < 0)
+        n = 0;
     if (wintab_api.WTQueueSizeGet != nullptr)
         n = wintab_api.WTQueueSizeGet(context);
     if (n > largest_queue_packets)
@@ -148,10 +155,8 @@ static void widen_pen_queue(HCTX context) {
     if (wintab_api.WTQueueSizeSet == nullptr)
         return;
     const int original = wintab_api.WTQueueSizeGet != nullptr ? wintab_api.WTQueueSizeGet(context) : 0;
-    for (int n = largest_queue_packets; n > original && n > 0; n /= 2) {
-        if (wintab_api.WTQueueSizeSet(context, n))
-            return;
-    }
+    if (ask_for_queue(context, original > 0 ? original + 1 : 1) > 0)
+        return;
     if (original > 0 && original < largest_queue_packets)
         wintab_api.WTQueueSizeSet(context, original);
 }
