@@ -8,7 +8,9 @@ set -uo pipefail
 dll=${1:?usage: check-calling-conventions.sh path/to/unstripped/kumo_wintab.dll}
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 symbols=$(i686-w64-mingw32-nm --numeric-sort "$dll")
-if ! echo "$symbols" | grep -q ' T _PluginInit@4$'; then
+# A here-string, not a pipe: grep -q stops reading at its first match, and the writer of a pipe longer than the
+# pipe's buffer would then die of SIGPIPE and fail the test under pipefail.
+if ! grep -q ' T _PluginInit@4$' <<<"$symbols"; then
     check "symbols in $dll" "none (a stripped DLL?)" "the decorated names of an unstripped build"
     checks_summary "calling convention checks"
     exit
