@@ -2,6 +2,7 @@
 
 #include "plugin/command_texts.h"
 #include "report/info_command.h"
+#include "tablet/open_context.h"
 #include "tablet/tablet_commands.h"
 
 const CommandRow command_table[command_count] = {

@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "plugin/command_texts.h"
-
-static int is_cp932_lead_byte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
-}
+#include "text/code_page_932.h"
 
 int write_plugin_description(char* buffer, uint32_t length) {
     constexpr int description_length = sizeof(plugin_description) - 1;

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "report/report_texts.h"
+#include "tablet/axis_rules.h"
+#include "text/code_page_932.h"
 #include "wintab/info_items.h"
 #include "wintab/packet_fields.h"
 
@@ -11,8 +13,6 @@ namespace {
 // Devices and cursors each have a range of 100 categories; past it, a number would name the next range
 // (device 100 is cursor 0, cursor 100 the extensions).
 constexpr int32_t category_range = 100;
-constexpr int32_t twist_minimum = 0;
-constexpr int32_t twist_maximum = 3599;
 
 struct FlagLabel {
     uint32_t bit;
@@ -135,13 +135,15 @@ AxisAnswer answer_axis(int number) {
     return axis;
 }
 
-inline int is_double_byte_lead(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+// The bounds the axis rules read.
+AxisBounds answer_bounds(int number) {
+    const AxisAnswer axis = answer_axis(number);
+    return AxisBounds{axis.minimum, axis.maximum, axis.resolution};
 }
 
-inline int is_double_byte_trail(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
+// What the axis rules take as the answer: the size of an axis record when `ask` had one, else 0.
+constexpr int32_t answered = axis_answer_size;
+constexpr int32_t unanswered = 0;
 
 // Asks one name item; 1 when answered, the name then in field_buffer. The size is asked first: a name larger
 // than answer_buffer is not fetched at all and shows empty (the driver did answer, so the item is not
@@ -169,7 +171,7 @@ int ask_name(Report& report, uint32_t category, uint32_t index) {
     int kept = 0;
     for (int at = 0; at < length;) {
         const unsigned char byte = answer_buffer[at];
-        if (is_double_byte_lead(byte) && at + 1 < length && is_double_byte_trail(answer_buffer[at + 1])) {
+        if (is_cp932_lead_byte(byte) && at + 1 < length && is_cp932_trail_byte(answer_buffer[at + 1])) {
             if (kept + 2 > kept_limit)
                 break;
             field_buffer[kept++] = static_cast<char>(byte);
@@ -179,7 +181,7 @@ int ask_name(Report& report, uint32_t category, uint32_t index) {
         }
         if (kept + 1 > kept_limit)
             break;
-        if (is_double_byte_lead(byte))
+        if (is_cp932_lead_byte(byte))
             field_buffer[kept++] = '?';
         else if (byte < 0x20 || byte == 0x7F)
             field_buffer[kept++] = ' ';
@@ -301,23 +303,35 @@ template <int N> void range_line(Report& report, const char (&label)[N], uint32_
     line_end(report);
 }
 
-// Pressure and wheel: "○(maximum)", "×" for a maximum of zero, "－" unanswered.
+// The mark of an axis as the axis rules judge it.
+Mark axis_mark(AxisUse use) {
+    switch (use) {
+    case AxisUse::usable:
+        return mark(report_mark_yes);
+    case AxisUse::unusable:
+        return mark(report_mark_unusable);
+    case AxisUse::absent:
+        return mark(report_mark_no);
+    case AxisUse::unanswered:
+        break;
+    }
+    return mark(report_mark_unanswered);
+}
+
+// Pressure and wheel: the mark, and after "○" the maximum, "○(1023)".
 template <int N>
 void pressure_line(Report& report, const char (&label)[N], uint32_t category, uint32_t index) {
+    const int32_t answer = ask(report, category, index) ? answered : unanswered;
+    const AxisBounds axis = answer_bounds(0);
+    const AxisUse use = pressure_axis_use(answer, axis);
+    const Mark chosen = axis_mark(use);
     line_start(report);
     line_literal(report, label);
-    if (!ask(report, category, index)) {
-        line_literal(report, report_mark_unanswered);
-    } else {
-        const AxisAnswer axis = answer_axis(0);
-        if (axis.maximum == 0) {
-            line_literal(report, report_mark_no);
-        } else {
-            line_literal(report, report_mark_yes);
-            line_literal(report, "(");
-            line_number(report, axis.maximum);
-            line_literal(report, ")");
-        }
+    text_append(report.line, chosen.text, chosen.length);
+    if (use == AxisUse::usable) {
+        line_literal(report, "(");
+        line_number(report, axis.max);
+        line_literal(report, ")");
     }
     line_end(report);
 }
@@ -366,32 +380,13 @@ void device_section(Report& report, int32_t device) {
     pressure_line(report, report_pressure_label, category, DVC_NPRESSURE);
     pressure_line(report, report_wheel_label, category, DVC_TPRESSURE);
 
-    if (ask(report, category, DVC_ORIENTATION)) {
-        const AxisAnswer azimuth = answer_axis(0);
-        const AxisAnswer altitude = answer_axis(1);
-        const AxisAnswer twist = answer_axis(2);
-        const int tilt = azimuth.resolution != 0 && altitude.resolution != 0;
-        mark_line(report, report_tilt_label, tilt ? mark(report_mark_yes) : mark(report_mark_no));
-        const int usable_twist = twist.minimum == twist_minimum && twist.maximum == twist_maximum;
-        mark_line(report, report_rotation_label,
-                  twist.resolution == 0 ? mark(report_mark_no)
-                  : usable_twist        ? mark(report_mark_yes)
-                                        : mark(report_mark_unusable));
-    } else {
-        mark_line(report, report_tilt_label, mark(report_mark_unanswered));
-        mark_line(report, report_rotation_label, mark(report_mark_unanswered));
-    }
+    const int32_t orientation = ask(report, category, DVC_ORIENTATION) ? answered : unanswered;
+    mark_line(report, report_tilt_label,
+              axis_mark(tilt_axis_use(orientation, answer_bounds(0), answer_bounds(1))));
+    mark_line(report, report_rotation_label, axis_mark(twist_axis_use(orientation, answer_bounds(2))));
 
-    Mark thumbwheel = mark(report_mark_unanswered);
-    if (ask(report, category, DVC_Z)) {
-        const AxisAnswer z = answer_axis(0);
-        // Symmetric about zero, negated as a 32-bit word (so the lowest value is its own negation).
-        const int symmetric = static_cast<uint32_t>(z.maximum) == 0u - static_cast<uint32_t>(z.minimum);
-        thumbwheel = z.resolution == 0 ? mark(report_mark_no)
-                     : symmetric       ? mark(report_mark_yes)
-                                       : mark(report_mark_unusable);
-    }
-    mark_line(report, report_thumbwheel_label, thumbwheel);
+    const int32_t z = ask(report, category, DVC_Z) ? answered : unanswered;
+    mark_line(report, report_thumbwheel_label, axis_mark(z_axis_use(z, answer_bounds(0))));
 }
 
 void cursor_section(Report& report, int32_t cursor) {

@@ -10,7 +10,7 @@
 #include "tablet/mode_option.h"
 #include "tablet/open_texts.h"
 #include "tablet/packet_layout.h"
-#include "tablet/tablet_commands.h"
+#include "tablet/tablet_texts.h"
 #include "tablet/tablet_state.h"
 #include "text/bounded_text.h"
 #include "wintab/wintab_api.h"
@@ -19,7 +19,6 @@ PacketBufferAllocator packet_buffer_allocator = std::malloc;
 
 static constexpr char context_name[] = "WinTab plugin for kumogiri";
 static_assert(sizeof(context_name) <= context_name_size);
-static constexpr char ok_text[] = "OK";
 
 // Bytes of the block that packet_buffer points at, known while packet_buffer is still that block: reusing the
 // buffer for a larger packet than it was made for must not leave it short of buffer_capacity packets.
@@ -233,6 +232,6 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
 
     tablet_state.packet_message = record.lcMsgBase + (WT_PACKET - WT_DEFBASE);
     tablet_state.is_open = 1;
-    set_text_literal(result, ok_text);
+    set_text_literal(result, command_ok_text);
     return result;
 }

@@ -3,6 +3,12 @@
 
 #include <cstddef>
 
+#include "host_sdk/host_api.h"
+
+// "WT初期化": opens the plug-in's one tablet context, in mouse mode for the option "マウスモード" or
+// "MOUSEモード", else in pen mode.
+HostValue __stdcall cmd_wt_init(ArgList args);
+
 // Gets `bytes` bytes for the packet buffer, or null. What it returns is released with std::free.
 using PacketBufferAllocator = void* (*)(size_t bytes);
 extern PacketBufferAllocator packet_buffer_allocator; // std::malloc unless replaced

@@ -1,35 +1,22 @@
 #include "tablet/packet_layout.h"
 
-static bool is_answered(int32_t answer) {
-    return answer > 0;
-}
-
 void choose_packet_layout(PacketLayout& layout, const DeviceAxisAnswers& answers) {
-    // Z is a thumb wheel that rests at 0: only a range symmetric about 0 scales into -1..1. The comparison is
-    // modulo 2^32, as the driver's words are. Bounds 0 and 0 pass too: the packet then carries Z, and the
-    // call text shows it empty rather than divide by 0, so a script sees what the report promised.
-    const uint32_t z_min = static_cast<uint32_t>(answers.z.min);
-    const uint32_t z_max = static_cast<uint32_t>(answers.z.max);
-    layout.has_z = is_answered(answers.z_answer) && answers.z.resolution != 0 && z_max == 0u - z_min;
+    // Z, pressure and tangent pressure carry a maximum to divide by; it is written only with the flag.
+    layout.has_z = z_axis_use(answers.z_answer, answers.z) == AxisUse::usable;
     if (layout.has_z)
-        layout.z_max = z_max;
+        layout.z_max = static_cast<uint32_t>(answers.z.max);
 
-    layout.has_pressure = is_answered(answers.pressure_answer) && answers.pressure.max != 0;
+    layout.has_pressure = pressure_axis_use(answers.pressure_answer, answers.pressure) == AxisUse::usable;
     if (layout.has_pressure)
         layout.pressure_max = static_cast<uint32_t>(answers.pressure.max);
 
-    layout.has_tangent = is_answered(answers.tangent_answer) && answers.tangent.max != 0;
+    layout.has_tangent = pressure_axis_use(answers.tangent_answer, answers.tangent) == AxisUse::usable;
     if (layout.has_tangent)
         layout.tangent_max = static_cast<uint32_t>(answers.tangent.max);
 
-    if (is_answered(answers.orientation_answer)) {
-        layout.has_orientation = answers.azimuth.resolution != 0 && answers.altitude.resolution != 0;
-        layout.has_twist =
-            answers.twist.resolution != 0 && answers.twist.min == 0 && answers.twist.max == twist_axis_max;
-    } else {
-        layout.has_orientation = 0;
-        layout.has_twist = 0;
-    }
+    layout.has_orientation =
+        tilt_axis_use(answers.orientation_answer, answers.azimuth, answers.altitude) == AxisUse::usable;
+    layout.has_twist = twist_axis_use(answers.orientation_answer, answers.twist) == AxisUse::usable;
 
     layout.packet_mask = base_packet_mask;
     layout.packet_size = base_packet_size;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "tablet/axis_rules.h"
 #include "wintab/packet_fields.h"
 
 struct PacketLayout {
@@ -16,13 +17,6 @@ struct PacketLayout {
     uint32_t tangent_max;
     int has_orientation;
     int has_twist;
-};
-
-// The fields of one device axis that the layout choice reads (a Wintab AXIS, without its units).
-struct AxisBounds {
-    int32_t min;
-    int32_t max;
-    uint32_t resolution; // 16.16 fixed point; only zero or not matters
 };
 
 // What the driver answered for the first device's axes. Each `*_answer` is the query's result read as a
@@ -43,10 +37,8 @@ struct DeviceAxisAnswers {
 // The mask and size that every layout starts from: cursor, buttons, x and y.
 inline constexpr WTPKT base_packet_mask = PK_CURSOR | PK_BUTTONS | PK_X | PK_Y;
 inline constexpr int32_t base_packet_size = 16;
-// The twist axis is usable only in tenths of a degree over a whole turn.
-inline constexpr int32_t twist_axis_max = 3599;
 
-// Decides every flag of `layout` afresh from the answers and builds the mask and size for them. A maximum is
-// written only when its flag is set; an axis whose flag is cleared keeps its older maximum (it means
-// nothing).
+// Decides every flag of `layout` afresh from the answers by the axis rules (an axis is in the layout when
+// it is usable), and builds the mask and size for them. A maximum is written only when its flag is set; an
+// axis whose flag is cleared keeps its older maximum (it means nothing).
 void choose_packet_layout(PacketLayout& layout, const DeviceAxisAnswers& answers);

@@ -1,11 +1,11 @@
-// Script commands on the tablet context: open, close, enable, disable, and naming the packet handler.
+// Script commands on the tablet context: close, enable, disable, and naming the packet handler. Opening it,
+// "WT初期化", is in tablet/open_context.h.
 #pragma once
 
 #include <cstddef>
 
 #include "host_sdk/host_api.h"
 
-HostValue __stdcall cmd_wt_init(ArgList args);
 HostValue __stdcall cmd_wt_dispose(ArgList args);
 HostValue __stdcall cmd_wt_enable(ArgList args);
 HostValue __stdcall cmd_wt_disable(ArgList args);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-// The two static buffers that the plug-in shares between the event call text and the report.
+// The plug-in's two static buffers: the event call text, and one formatted field (a number or a driver name).
+// The report builds in a buffer of its own (report/info_command.cpp), so that a handler running inside a
+// dispatch can ask for it.
 inline constexpr int text_buffer_size = 32768;
 inline constexpr int field_buffer_size = 80;
 extern char text_buffer[text_buffer_size];
