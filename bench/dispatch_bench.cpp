@@ -25,6 +25,7 @@
 
 #include "bench_stroke.h"
 #include "events/call_text.h"
+#include "host_sdk/entry_point.h"
 #include "host_control.h"
 #include "plugin/command_texts.h"
 #include "tablet/open_texts.h"
@@ -54,7 +55,7 @@ constexpr int mouse_mode_packets = 32000;
 constexpr int measured_rounds = 7;
 
 template <typename Function> int bind(HMODULE module, Function& entry, const char* name) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    entry = lookup_entry_point<Function>(module, name);
     if (entry == nullptr)
         std::fprintf(stderr, "dispatch_bench: %s not found\n", name);
     return entry != nullptr;

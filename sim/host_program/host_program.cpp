@@ -89,10 +89,6 @@ static HMODULE load_module(const std::string& path, const char* what) {
     return module;
 }
 
-template <typename Function> static Function entry(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 struct Options {
     std::string runtime_path;
     std::string plugin_path;
@@ -211,7 +207,7 @@ int main() {
     session.runtime = load_module(runtime_path, "the host runtime");
     if (!session.runtime)
         return 1;
-    runtime_var_new = entry<kumo_var_new_t>(session.runtime, "kumo_var_new");
+    runtime_var_new = lookup_entry_point<kumo_var_new_t>(session.runtime, "kumo_var_new");
     if (!bind_host_control(session.runtime, &session.control) || !runtime_var_new) {
         print_error("kumo_host: " + runtime_path +
                     " is not the host runtime stand-in (its control functions "
@@ -223,9 +219,9 @@ int main() {
     session.plugin = load_module(plugin_path, "the plug-in");
     if (!session.plugin)
         return 1;
-    auto plugin_init = entry<PluginInit_t>(session.plugin, "PluginInit");
-    auto import_functions = entry<PluginProcedure_t>(session.plugin, "ImportKumoFunction");
-    auto plugin_fin = entry<PluginProcedure_t>(session.plugin, "PluginFin");
+    auto plugin_init = lookup_entry_point<PluginInit_t>(session.plugin, "PluginInit");
+    auto import_functions = lookup_entry_point<PluginProcedure_t>(session.plugin, "ImportKumoFunction");
+    auto plugin_fin = lookup_entry_point<PluginProcedure_t>(session.plugin, "PluginFin");
     if (!plugin_init || !import_functions || !plugin_fin) {
         print_error("kumo_host: " + plugin_path + " lacks PluginInit, ImportKumoFunction or PluginFin");
         return 1;

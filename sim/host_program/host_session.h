@@ -7,21 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "code_page_text.h"
 #include "host_control.h"
 #include "wintab_sim/sim_control.h"
-
-// The simulated driver's control functions, bound only when a replay directive or option needs them: a
-// process that calls none of them is a program without test code to the driver (its virtual tablet replays).
-struct SimulatedDriver {
-    HMODULE module;
-    sim_load_profile_file_t load_profile_file;
-    sim_load_stroke_file_t load_stroke_file;
-    sim_stroke_sample_t stroke_sample;
-    sim_last_error_t last_error;
-    sim_inject_t inject;
-    sim_queue_size_t queue_size;
-    sim_context_enabled_t context_enabled;
-};
 
 // One !replay: the samples the driver queued, in order, and every call text the handler received meanwhile.
 // A recording of !external has no injected samples.
@@ -43,7 +31,11 @@ struct HostSession {
     std::string output_folder;  // where !picture writes a relative FILE (UTF-8, trailing separator or empty)
     int line_number;
     int quit_requested;
-    SimulatedDriver driver;
+    // The simulated driver's control functions, bound only when a replay directive or option needs them: a
+    // process that calls none of them is a program without test code to the driver (its virtual tablet
+    // replays).
+    HMODULE driver_module;
+    SimControl driver;
     std::string stroke_name;       // the stroke file loaded last (empty: none)
     std::vector<SimSample> stroke; // its samples
     std::vector<Replay> replays;   // every finished !replay, in order
@@ -88,10 +80,3 @@ int run_script(HostSession& session, const std::string& text);
 // Output, always UTF-8 and "\n"-terminated lines.
 void print_line(const std::string& line);
 void print_error(const std::string& line);
-
-// Code page conversions. utf8_to_cp932 answers 0 (with `error` set) for text that is not UTF-8 or has a
-// character that code page 932 lacks; cp932_to_utf8 shows bytes that are not code page 932 as <XX>.
-int utf8_to_cp932(const std::string& text, std::string& out, std::string& error);
-std::string cp932_to_utf8(const char* bytes, int length);
-std::wstring utf8_to_wide(const std::string& text);
-std::string wide_to_utf8(const std::wstring& text);

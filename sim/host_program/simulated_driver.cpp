@@ -2,11 +2,6 @@
 // script's replay directive or a --profile / --stroke option asks for them.
 #include "host_session.h"
 
-template <typename Function> static int bind_control(HMODULE module, const char* name, Function& entry) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    return entry != nullptr;
-}
-
 static std::string module_path(HMODULE module) {
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
@@ -14,7 +9,7 @@ static std::string module_path(HMODULE module) {
 }
 
 int bind_simulated_driver(HostSession& session, std::string& error) {
-    if (session.driver.module)
+    if (session.driver_module)
         return 1;
     // The plug-in's own LoadLibraryA("wintab32.dll") then finds this module: both use the same driver.
     HMODULE module = GetModuleHandleW(L"wintab32.dll");
@@ -24,18 +19,12 @@ int bind_simulated_driver(HostSession& session, std::string& error) {
         error = "cannot load wintab32.dll (expected the simulated driver; name its folder with !driver)";
         return 0;
     }
-    SimulatedDriver driver = {};
-    driver.module = module;
-    if (!bind_control(module, "sim_load_profile_file", driver.load_profile_file) ||
-        !bind_control(module, "sim_load_stroke_file", driver.load_stroke_file) ||
-        !bind_control(module, "sim_stroke_sample", driver.stroke_sample) ||
-        !bind_control(module, "sim_last_error", driver.last_error) ||
-        !bind_control(module, "sim_inject", driver.inject) ||
-        !bind_control(module, "sim_queue_size", driver.queue_size) ||
-        !bind_control(module, "sim_context_enabled", driver.context_enabled)) {
+    SimControl driver = {};
+    if (!bind_sim_control(module, &driver)) {
         error = module_path(module) + " is not the simulated driver (expected its sim_ control functions)";
         return 0;
     }
+    session.driver_module = module;
     session.driver = driver;
     return 1;
 }

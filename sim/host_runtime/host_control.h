@@ -16,6 +16,8 @@
 #include <windows.h>
 #include <type_traits>
 
+#include "host_sdk/entry_point.h"
+
 // The value record is the runtime's own; plug-in code sees only this pointer (and the text pointer at byte
 // offset 25 of the record).
 struct HostValueRecord;
@@ -76,8 +78,7 @@ struct HostControl {
 inline int bind_host_control(HMODULE runtime, HostControl* control) {
     int found = 1;
     auto bind = [&](auto& entry, const char* name) {
-        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(
-            reinterpret_cast<void*>(GetProcAddress(runtime, name)));
+        entry = lookup_entry_point<std::remove_reference_t<decltype(entry)>>(runtime, name);
         if (!entry)
             found = 0;
     };

@@ -1,12 +1,14 @@
 // Control functions of the simulated Wintab driver (bin/drivers/<variant>/wintab32.dll), for tests and the
-// host program. Every variant exports all of them. Reach them with GetModuleHandleA("wintab32.dll") +
-// GetProcAddress once the driver is loaded (the *_t pointer types below fit lookup_entry_point), or by
-// loading the same path.
+// host program. Every variant exports all of them; the build for users (bin/user_driver) exports none. A
+// caller that loads the driver at run time fills a SimControl table from the module with bind_sim_control,
+// as the host runtime's callers fill a HostControl with bind_host_control.
 #pragma once
 
 #include <windows.h>
 #include <cstdint>
+#include <type_traits>
 
+#include "host_sdk/entry_point.h"
 #include "wintab/wintab_types.h"
 
 extern "C" {
@@ -81,3 +83,54 @@ using sim_stroke_sample_t = int(WINAPI*)(int index, SimSample* out);
 using sim_replay_stroke_t = int(WINAPI*)(int first, int count);
 using sim_driver_window_t = HWND(WINAPI*)();
 using sim_driver_notifications_t = int(WINAPI*)();
+
+// The same functions as a table filled by name.
+struct SimControl {
+    sim_reset_t reset;
+    sim_load_profile_t load_profile;
+    sim_load_profile_file_t load_profile_file;
+    sim_last_error_t last_error;
+    sim_inject_t inject;
+    sim_log_t log;
+    sim_clear_log_t clear_log;
+    sim_last_open_t last_open;
+    sim_queue_length_t queue_length;
+    sim_queue_size_t queue_size;
+    sim_context_open_t context_open;
+    sim_context_enabled_t context_enabled;
+    sim_load_stroke_file_t load_stroke_file;
+    sim_stroke_sample_t stroke_sample;
+    sim_replay_stroke_t replay_stroke;
+    sim_driver_window_t driver_window;
+    sim_driver_notifications_t driver_notifications;
+};
+
+// Fills `control` from the driver module; 1 when every function was found, else 0 (missing ones stay null:
+// the build for users, or a module that is not the simulated driver). Binding calls nothing, so a program
+// that binds but never calls stays a program without test code to the driver.
+inline int bind_sim_control(HMODULE driver, SimControl* control) {
+    int found = 1;
+    auto bind = [&](auto& entry, const char* name) {
+        entry = lookup_entry_point<std::remove_reference_t<decltype(entry)>>(driver, name);
+        if (!entry)
+            found = 0;
+    };
+    bind(control->reset, "sim_reset");
+    bind(control->load_profile, "sim_load_profile");
+    bind(control->load_profile_file, "sim_load_profile_file");
+    bind(control->last_error, "sim_last_error");
+    bind(control->inject, "sim_inject");
+    bind(control->log, "sim_log");
+    bind(control->clear_log, "sim_clear_log");
+    bind(control->last_open, "sim_last_open");
+    bind(control->queue_length, "sim_queue_length");
+    bind(control->queue_size, "sim_queue_size");
+    bind(control->context_open, "sim_context_open");
+    bind(control->context_enabled, "sim_context_enabled");
+    bind(control->load_stroke_file, "sim_load_stroke_file");
+    bind(control->stroke_sample, "sim_stroke_sample");
+    bind(control->replay_stroke, "sim_replay_stroke");
+    bind(control->driver_window, "sim_driver_window");
+    bind(control->driver_notifications, "sim_driver_notifications");
+    return found;
+}

@@ -5,7 +5,7 @@
 #include "wintab/packet_fields.h"
 
 template <typename Function> static void bind(HMODULE module, const char* name, Function& out, int& missing) {
-    out = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    out = lookup_entry_point<Function>(module, name);
     if (out == nullptr)
         ++missing;
 }
@@ -22,22 +22,8 @@ int bind_sim_driver(HMODULE module, SimDriver& driver) {
     bind(module, "WTOverlap", driver.WTOverlap, missing);
     bind(module, "WTQueueSizeGet", driver.WTQueueSizeGet, missing);
     bind(module, "WTQueueSizeSet", driver.WTQueueSizeSet, missing);
-    bind(module, "sim_reset", driver.reset, missing);
-    bind(module, "sim_load_profile", driver.load_profile, missing);
-    bind(module, "sim_load_profile_file", driver.load_profile_file, missing);
-    bind(module, "sim_last_error", driver.last_error, missing);
-    bind(module, "sim_inject", driver.inject, missing);
-    bind(module, "sim_log", driver.log, missing);
-    bind(module, "sim_clear_log", driver.clear_log, missing);
-    bind(module, "sim_last_open", driver.last_open, missing);
-    bind(module, "sim_queue_length", driver.queue_length, missing);
-    bind(module, "sim_queue_size", driver.queue_size, missing);
-    bind(module, "sim_context_open", driver.context_open, missing);
-    bind(module, "sim_context_enabled", driver.context_enabled, missing);
-    bind(module, "sim_load_stroke_file", driver.load_stroke_file, missing);
-    bind(module, "sim_stroke_sample", driver.stroke_sample, missing);
-    bind(module, "sim_replay_stroke", driver.replay_stroke, missing);
-    return missing == 0;
+    const int controls = bind_sim_control(module, &driver);
+    return missing == 0 && controls;
 }
 
 HWND create_test_window() {

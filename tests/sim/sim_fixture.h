@@ -11,7 +11,8 @@
 
 #include "wintab_sim/sim_control.h"
 
-struct SimDriver {
+// The driver's nine entry points beside its control functions.
+struct SimDriver : SimControl {
     HMODULE module;
     WTInfoA_t WTInfoA;
     WTOpenA_t WTOpenA;
@@ -22,21 +23,6 @@ struct SimDriver {
     WTOverlap_t WTOverlap;
     WTQueueSizeGet_t WTQueueSizeGet;
     WTQueueSizeSet_t WTQueueSizeSet;
-    sim_reset_t reset;
-    sim_load_profile_t load_profile;
-    sim_load_profile_file_t load_profile_file;
-    sim_last_error_t last_error;
-    sim_inject_t inject;
-    sim_log_t log;
-    sim_clear_log_t clear_log;
-    sim_last_open_t last_open;
-    sim_queue_length_t queue_length;
-    sim_queue_size_t queue_size;
-    sim_context_open_t context_open;
-    sim_context_enabled_t context_enabled;
-    sim_load_stroke_file_t load_stroke_file;
-    sim_stroke_sample_t stroke_sample;
-    sim_replay_stroke_t replay_stroke;
 };
 
 inline constexpr char full_driver_path[] = KUMO_BIN_DIR "/drivers/full/wintab32.dll";

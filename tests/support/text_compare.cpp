@@ -2,27 +2,10 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <windows.h>
+#include "text/code_page_932.h"
 
-static std::string convert(const std::string& bytes, UINT from, UINT to) {
-    if (bytes.empty())
-        return {};
-    int wide_length =
-        MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (wide_length <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(wide_length), L'\0');
-    MultiByteToWideChar(from, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), wide_length);
-    int length = WideCharToMultiByte(to, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), wide_length, out.data(), length, nullptr, nullptr);
-    return out;
-}
-static bool convertible(const std::string& bytes, UINT from) {
-    return bytes.empty() || MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, bytes.data(),
-                                                static_cast<int>(bytes.size()), nullptr, 0) > 0;
-}
+#ifdef _WIN32
+#include "host_program/code_page_text.h"
 #else
 #include <iconv.h>
 
@@ -43,22 +26,17 @@ static std::string convert_iconv(const std::string& bytes, const char* from, con
 #endif
 
 std::string cp932_to_utf8(const std::string& bytes) {
-    // Convert character by character so that an invalid byte shows where it is.
+#ifdef _WIN32
+    return cp932_to_utf8(bytes.data(), static_cast<int>(bytes.size()));
+#else
+    // Character by character, so that an invalid byte shows where it is, as the host program shows it.
     std::string out;
     size_t i = 0;
     while (i < bytes.size()) {
         unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        size_t width = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
-        if (i + width > bytes.size())
-            width = 1;
-        std::string piece = bytes.substr(i, width);
+        size_t width = is_cp932_lead_byte(lead) && i + 1 < bytes.size() ? 2 : 1;
         bool ok;
-#ifdef _WIN32
-        ok = convertible(piece, 932);
-        std::string converted = ok ? convert(piece, 932, CP_UTF8) : std::string();
-#else
-        std::string converted = convert_iconv(piece, "CP932", "UTF-8", ok);
-#endif
+        std::string converted = convert_iconv(bytes.substr(i, width), "CP932", "UTF-8", ok);
         if (lead < 0x80) {
             out += static_cast<char>(lead);
         } else if (ok && !converted.empty()) {
@@ -72,11 +50,14 @@ std::string cp932_to_utf8(const std::string& bytes) {
         i += width;
     }
     return out;
+#endif
 }
 
 std::string utf8_to_cp932(const std::string& text) {
 #ifdef _WIN32
-    return convert(text, CP_UTF8, 932);
+    std::string out, error;
+    utf8_to_cp932(text, out, error);
+    return out;
 #else
     bool ok;
     return convert_iconv(text, "UTF-8", "CP932", ok);
@@ -100,4 +81,28 @@ std::string visible(const std::string& text) {
             out += static_cast<char>(c);
     }
     return out;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t length = end - start;
+        if (length > 0 && text[end - 1] == '\r')
+            --length;
+        lines.push_back(text.substr(start, length));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> lines_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(line);
+    return found;
 }

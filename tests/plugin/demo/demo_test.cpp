@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_run.h"
+#include "text_compare.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ int count_of(const std::string& text, const std::string& piece) {
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
         count++;
     return count;
-}
-
-std::vector<std::string> lines_starting_with(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line))
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            lines.push_back(line);
-    return lines;
 }
 
 std::string in_quotes(const std::string& path) {
@@ -46,7 +37,8 @@ TEST(Demo, EverySampleReachesTheHandlerOnceInBothModesAndIsDrawn) {
     // Batches as large as the driver's queue: 32 negotiated in either mode.
     const char* expected_lines[] = {
         "stroke: 300 samples from ",
-        "replay pen: 300 of 300 samples injected in 10 batches of at most 32, messages dispatched after each; "
+        "replay pen: 300 of 300 samples injected in 10 batches of at most 32, messages dispatched after "
+        "each; "
         "300 handler calls received\n",
         "summary pen: 300 samples injected, 300 calls received, 0 lost, 0 repeated\n",
         "replay mouse: 300 of 300 samples injected in 10 batches of at most 32, a mouse move after each; 300 "
@@ -197,7 +189,7 @@ TEST(HostVirtualTablet, ReplaysItsStrokeToTheHandlerOfAScriptWithoutTestCode) {
     HostRun run = run_host("", &script);
     EXPECT_EQ(0u, run.exit_code) << run.err;
     EXPECT_EQ("", run.err);
-    std::vector<std::string> calls = lines_starting_with(run.out, "eval: ");
+    std::vector<std::string> calls = lines_starting(split_lines(run.out), "eval: ");
 
     std::istringstream stroke(read_all(KUMO_BIN_DIR "/virtual_tablet/wintab_stroke.txt"));
     std::vector<std::string> expected_starts;

@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "host_run.h"
+#include "text_compare.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The answers the host program printed ("COMMAND -> ANSWER"), in order.
 std::vector<std::string> answers_in(const std::string& output) {
     std::vector<std::string> answers;
-    for (const std::string& line : lines_of(output))
+    for (const std::string& line : split_lines(output))
         if (line.rfind("WT", 0) == 0 && line.find(" -> ") != std::string::npos)
             answers.push_back(line);
     return answers;
@@ -37,7 +26,7 @@ std::vector<std::string> answers_in(const std::string& output) {
 // the report's first line.
 std::vector<std::string> expected_answers(const std::string& script) {
     std::vector<std::string> answers;
-    for (const std::string& line : lines_of(script)) {
+    for (const std::string& line : split_lines(script)) {
         if (line.empty() || line[0] == '#' || line[0] == '!')
             continue;
         const std::string command = line.substr(0, line.find(' '));
@@ -63,7 +52,7 @@ void expect_twin_runs(const char* twin, const char* mode) {
     const std::string summary =
         std::string("summary ") + mode + ": 300 samples injected, 300 calls received, 0 lost, 0 repeated";
     bool summarised = false;
-    for (const std::string& line : lines_of(run.out))
+    for (const std::string& line : split_lines(run.out))
         summarised = summarised || line == summary;
     EXPECT_TRUE(summarised) << "expected \"" << summary << "\" in\n" << run.out;
 }

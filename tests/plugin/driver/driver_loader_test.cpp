@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../tablet/command_session.h"
+#include "command_session.h"
 #include "plugin_module.h"
 #include "wintab/wintab_api.h"
 

@@ -99,8 +99,7 @@ class DispatchTest : public ::testing::Test {
         ASSERT_NE(window, nullptr);
         runtime = load_host_runtime(host);
         ASSERT_NE(runtime, nullptr);
-        var_new = reinterpret_cast<kumo_var_new_t>(
-            reinterpret_cast<void*>(GetProcAddress(runtime, "kumo_var_new")));
+        var_new = lookup_entry_point<kumo_var_new_t>(runtime, "kumo_var_new");
         driver = load_sim_driver(driver_variant(), sim);
         ASSERT_NE(driver, nullptr) << "bin/drivers/" << driver_variant() << "/wintab32.dll";
         plugin = load_plugin(plugin_init, import_functions, plugin_fin);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "host_sdk/entry_point.h"
+
 struct Record;
 using Value = Record*;
 using Handler = Value(WINAPI*)(void*);
@@ -24,7 +26,7 @@ static WNDPROC saved_procedure;
 static const UINT posted_message = WM_APP + 7;
 
 template <typename Function> static void bind(HMODULE module, Function& entry, const char* name) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    entry = lookup_entry_point<Function>(module, name);
 }
 
 static const char* argument_text(void* args) {

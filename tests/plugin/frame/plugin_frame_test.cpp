@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_control.h"
+#include "host_sdk/entry_point.h"
 #include "text_compare.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Plugin {
 };
 
 template <typename Function> void bind(HMODULE module, Function& entry, const char* name) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    entry = lookup_entry_point<Function>(module, name);
     ASSERT_NE(nullptr, entry) << name;
 }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char not_open[] = "タブレットは初期化されていません";
-
 std::string call_for(int x) {
     return "OnPen(1,0," + std::to_string(x) + R"(,7,"","","","","","","","",""))";
 }
@@ -237,7 +235,7 @@ TEST_F(HostileDriverTest, OpenFailingAfterASuccess) {
     EXPECT_EQ(sim.context_open(), 0);
     EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), host_window_proc);
     for (const char* name : {"WT有効", "WT無効"})
-        EXPECT_EQ(command(name), not_open) << name;
+        EXPECT_EQ(command(name), not_open_answer) << name;
     EXPECT_EQ(evaluated(), expected);
 
     sim.reset(); // counts the opens afresh
@@ -281,7 +279,7 @@ TEST_F(HostileDriverTest, QueueOfAnySizeOrNoneAccepted) {
     load_profile(plain_tablet + "driver.queue_limit = 0\ndriver.queue_get = zero\n");
     EXPECT_EQ(command("WT初期化", mouse_word), no_queue);
     EXPECT_EQ(sim.context_open(), 0);
-    EXPECT_EQ(command("WT有効"), not_open);
+    EXPECT_EQ(command("WT有効"), not_open_answer);
 }
 
 class HostileDriverWithoutSizeGetTest : public HostileDriverTest {
@@ -294,7 +292,7 @@ TEST_F(HostileDriverWithoutSizeGetTest, QueueAcceptedNowhere) {
     EXPECT_EQ(command("WT初期化", mouse_word), no_queue);
     EXPECT_EQ(sim.context_open(), 0);
     EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), host_window_proc);
-    EXPECT_EQ(command("WT有効"), not_open);
+    EXPECT_EQ(command("WT有効"), not_open_answer);
 
     open_and_enable();
     const std::vector<std::string> expected = inject(1, 3);

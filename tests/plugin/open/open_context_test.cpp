@@ -20,9 +20,6 @@
 
 namespace {
 
-const char ok[] = "OK";
-const char missing_entry_point[] = "該当する関数がWintab.dllに見つからないための、機能を利用できません";
-
 const char open_command[] = "WT初期化";
 
 // The built-in tablet, with default contexts whose every field differs from what an opening writes, so that a
@@ -89,11 +86,11 @@ void* recording_allocator(size_t bytes) {
     X(lcOptions)                                                                                             \
     X(lcStatus)                                                                                              \
     X(lcLocks)                                                                                               \
-    X(lcMsgBase) X(lcDevice) X(lcPktRate) X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask)             \
-        X(lcBtnUpMask) X(lcInOrgX) X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY) X(lcInExtZ) X(lcOutOrgX)  \
-            X(lcOutOrgY) X(lcOutOrgZ) X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) X(lcSensY)           \
-                X(lcSensZ) X(lcSysMode) X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY) X(lcSysSensX)    \
-                    X(lcSysSensY)
+    X(lcMsgBase)                                                                                             \
+    X(lcDevice) X(lcPktRate) X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask)           \
+        X(lcInOrgX) X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY) X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY)    \
+            X(lcOutOrgZ) X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) X(lcSensY) X(lcSensZ)             \
+                X(lcSysMode) X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY) X(lcSysSensX) X(lcSysSensY)
 
 // Every field in which the two records differ, readably; empty when they are the same bytes.
 std::string context_differences(const LOGCONTEXTA& expected, const LOGCONTEXTA& actual) {
@@ -153,7 +150,7 @@ class OpeningTest : public ::testing::Test {
     }
 
     LOGCONTEXTA driver_default_context(UINT category) {
-        auto info = reinterpret_cast<WTInfoA_t>(reinterpret_cast<void*>(GetProcAddress(driver, "WTInfoA")));
+        auto info = lookup_entry_point<WTInfoA_t>(driver, "WTInfoA");
         LOGCONTEXTA record;
         std::memset(&record, 0, sizeof record);
         EXPECT_GT(info(category, 0, &record), 0u);
@@ -372,7 +369,7 @@ TEST_F(OpeningTest, NoDefaultContextClosesTheOpenOneAndKeepsHookAndBuffer) {
     EXPECT_TRUE(hooked()); // inert while nothing is open
     EXPECT_EQ(tablet_state.packet_buffer, buffer);
     EXPECT_EQ(tablet_state.buffer_capacity, 1);
-    EXPECT_EQ(run_command(host, "WT有効"), "タブレットは初期化されていません");
+    EXPECT_EQ(run_command(host, "WT有効"), not_open_answer);
 }
 
 TEST_F(OpeningTest, RefusedOpeningRemovesTheHook) {
@@ -536,7 +533,7 @@ TEST_F(MouseWithoutQueueSizeSetTest, DriverCheckFailureLeavesTheOpenContextWorki
     HCTX context = tablet_state.context;
     unsigned char* buffer = tablet_state.packet_buffer;
 
-    EXPECT_EQ(open(mouse_word), missing_entry_point);
+    EXPECT_EQ(open(mouse_word), entry_missing_answer);
     EXPECT_EQ(sim.context_open(), 1);
     EXPECT_EQ(tablet_state.is_open, 1);
     EXPECT_EQ(tablet_state.context, context);
@@ -550,10 +547,10 @@ class PenWithoutPacketTest : public OpeningTest {
 };
 
 TEST_F(PenWithoutPacketTest, PenModeRefusedMouseModeWorks) {
-    EXPECT_EQ(open(), missing_entry_point);
+    EXPECT_EQ(open(), entry_missing_answer);
     EXPECT_EQ(sim.context_open(), 0);
     EXPECT_EQ(open(mouse_word), ok);
-    EXPECT_EQ(open(), missing_entry_point);
+    EXPECT_EQ(open(), entry_missing_answer);
     EXPECT_EQ(sim.context_open(), 1); // the mouse-mode context stays
     EXPECT_EQ(tablet_state.is_open, 1);
 }

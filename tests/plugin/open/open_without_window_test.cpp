@@ -29,7 +29,7 @@ TEST(OpeningWithoutWindow, FailsAtTheHookAndOpensNothing) {
         sim.clear_log();
         const std::string answer =
             option ? run_command_utf8(host, "WT初期化", option) : run_command(host, "WT初期化");
-        EXPECT_EQ(answer, "タブレットのためのメッセージのフックに失敗しました");
+        EXPECT_EQ(answer, hook_failed);
         EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTOpenA"), std::vector<std::string>{});
         EXPECT_EQ(sim.context_open(), 0);
         EXPECT_EQ(tablet_state.is_open, 0);
@@ -38,7 +38,7 @@ TEST(OpeningWithoutWindow, FailsAtTheHookAndOpensNothing) {
         EXPECT_EQ(window_hook.subclassed, 0);
         EXPECT_EQ(window_hook.saved_window_proc, nullptr);
     }
-    EXPECT_EQ(run_command(host, "WT有効"), "タブレットは初期化されていません");
+    EXPECT_EQ(run_command(host, "WT有効"), not_open_answer);
     PluginFin();
 }
 

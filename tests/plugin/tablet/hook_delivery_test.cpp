@@ -55,8 +55,9 @@ TEST(HookDelivery, MoveArrivesAfterThePolledPacketsAndPacketMessagesAreTaken) {
     EXPECT_EQ(session.call_bytes("WT受信イベント設定", name, 1), "");
     ASSERT_EQ(session.call("WT初期化"), "OK");
     ASSERT_EQ(session.call("WT有効"), "OK");
-    auto inject = lookup_entry_point<sim_inject_t>(GetModuleHandleA("wintab32.dll"), "sim_inject");
-    ASSERT_NE(inject, nullptr);
+    SimControl driver{};
+    ASSERT_TRUE(bind_loaded_sim_driver(driver));
+    const auto inject = driver.inject;
     SimSample sample{1, 0, 100, 200, 0, 0, 0, 0, 0, 0};
     ASSERT_NE(inject(&sample), 0);
 

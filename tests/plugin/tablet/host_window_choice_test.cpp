@@ -70,8 +70,10 @@ class HostWindowChoice : public ::testing::Test {
     }
 
     // The driver as the plug-in loaded it (or as the test loaded it first).
-    template <typename Function> Function driver_entry(const char* name) {
-        return lookup_entry_point<Function>(GetModuleHandleA("wintab32.dll"), name);
+    SimControl driver() {
+        SimControl control{};
+        EXPECT_TRUE(bind_loaded_sim_driver(control));
+        return control;
     }
     void load_driver_now() {
         ASSERT_NE(LoadLibraryA((driver_folder("full") + "/wintab32.dll").c_str()), nullptr);
@@ -81,7 +83,7 @@ class HostWindowChoice : public ::testing::Test {
     void open_with_handler(const char* mode = nullptr) {
         if (GetModuleHandleA("wintab32.dll") == nullptr)
             session.call("WT情報取得");
-        auto load_profile = driver_entry<sim_load_profile_t>("sim_load_profile");
+        auto load_profile = driver().load_profile;
         ASSERT_NE(load_profile, nullptr);
         ASSERT_EQ(load_profile(plain_tablet.c_str()), 1);
         const char* name[] = {"onPen"};
@@ -98,7 +100,7 @@ class HostWindowChoice : public ::testing::Test {
     // Queues one sample at x without dispatching anything; the driver announces it to its own window and
     // posts the packet message to the context's window.
     void inject(int32_t x) {
-        auto inject_sample = driver_entry<sim_inject_t>("sim_inject");
+        auto inject_sample = driver().inject;
         ASSERT_NE(inject_sample, nullptr);
         SimSample sample{1, 0, x, 0, 0, 0, 0, 0, 0, 0};
         ASSERT_NE(inject_sample(&sample), 0);
@@ -114,7 +116,7 @@ class HostWindowChoice : public ::testing::Test {
         return "onPen(1,0," + std::to_string(x) + R"(,0,"","","","","","","","",""))";
     }
     int driver_notifications() {
-        auto notifications = driver_entry<sim_driver_notifications_t>("sim_driver_notifications");
+        auto notifications = driver().driver_notifications;
         return notifications ? notifications() : -1;
     }
     // Delivery through `host`: packets arrive (by packet message in pen mode, none in mouse mode) and a mouse
@@ -151,7 +153,7 @@ void HostWindowChoice::check_choice_among_hidden_windows(bool driver_before_wind
     HWND hidden_owned = make_window("hidden-owned", false, hidden);
     HWND host = make_window("host", true);
     open_with_handler(mode);
-    auto driver_window = driver_entry<sim_driver_window_t>("sim_driver_window");
+    auto driver_window = driver().driver_window;
     ASSERT_NE(driver_window, nullptr);
     ASSERT_NE(driver_window(), nullptr);
 
@@ -247,7 +249,7 @@ TEST_F(HostWindowChoice, PacketMessagesFollowTheContextsMessageBase) {
 TEST_F(HostWindowChoice, AQuietDriverTellsItsWindowNothing) {
     HWND host = make_window("host", true);
     open_with_handler();
-    auto load_profile = driver_entry<sim_load_profile_t>("sim_load_profile");
+    auto load_profile = driver().load_profile;
     ASSERT_EQ(load_profile((plain_tablet + "driver.window = quiet\n").c_str()), 1);
     expect_delivery_through(host);
     EXPECT_EQ(driver_notifications(), 0);

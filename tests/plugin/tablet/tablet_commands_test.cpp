@@ -66,7 +66,7 @@ class TabletCommandsTest : public ::testing::Test {
         ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
         HostValue scratch = host_api.kumo_var_new(nullptr);
         ASSERT_EQ(require_wintab(scratch, WintabEntry::none), 1);
-        ASSERT_TRUE(driver.bind());
+        ASSERT_TRUE(bind_loaded_sim_driver(driver));
         LOGCONTEXTA description{};
         ASSERT_NE(wintab_api.WTInfoA(WTI_DEFCONTEXT, 0, &description), 0u);
         install_hook();
@@ -84,7 +84,7 @@ class TabletCommandsTest : public ::testing::Test {
 
     HWND window = nullptr;
     CommandSession session;
-    DriverControl driver;
+    SimControl driver{};
 };
 
 } // namespace
@@ -93,7 +93,7 @@ TEST_F(TabletCommandsTest, EnableAndDisableNeedAnOpenContext) {
     ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
     EXPECT_EQ(session.call("WT有効"), not_open_answer);
     EXPECT_EQ(session.call("WT無効"), not_open_answer);
-    ASSERT_TRUE(driver.bind());
+    ASSERT_TRUE(bind_loaded_sim_driver(driver));
     EXPECT_EQ(count_lines(driver.log(), "WTEnable"), 0) << driver.log();
 }
 

@@ -8,18 +8,12 @@
 
 #include <string>
 
-#include "host_control.h"
-#include "host_sdk/entry_point.h"
+#include "host_runtime/host_control.h"
 #include "host_sdk/host_api.h"
-#include "sim_control.h"
+#include "plugin_answers.h"
 #include "tablet/tablet_commands.h"
 #include "text_compare.h"
-
-// The texts the commands answer with, as a script sees them.
-inline const std::string load_failed_answer = "Wintab.dllの読み込みに失敗しているため、機能を利用できません";
-inline const std::string entry_missing_answer =
-    "該当する関数がWintab.dllに見つからないための、機能を利用できません";
-inline const std::string not_open_answer = "タブレットは初期化されていません";
+#include "wintab_sim/sim_control.h"
 
 inline std::string driver_folder(const char* variant) {
     return std::string(KUMO_BIN_DIR "/drivers/") + variant;
@@ -68,21 +62,9 @@ struct CommandSession {
     std::string call(const char* name) { return cp932_to_utf8(call_bytes(name)); }
 };
 
-// The control functions of whichever simulated driver is loaded.
-struct DriverControl {
-    sim_log_t log = nullptr;
-    sim_clear_log_t clear_log = nullptr;
-    sim_context_open_t context_open = nullptr;
-    sim_context_enabled_t context_enabled = nullptr;
-
-    bool bind() {
-        HMODULE driver = GetModuleHandleA("wintab32.dll");
-        if (!driver)
-            return false;
-        log = lookup_entry_point<sim_log_t>(driver, "sim_log");
-        clear_log = lookup_entry_point<sim_clear_log_t>(driver, "sim_clear_log");
-        context_open = lookup_entry_point<sim_context_open_t>(driver, "sim_context_open");
-        context_enabled = lookup_entry_point<sim_context_enabled_t>(driver, "sim_context_enabled");
-        return log && clear_log && context_open && context_enabled;
-    }
-};
+// The control functions of whichever simulated driver the process has loaded (the plug-in's own load, or the
+// test's); 1 when there is one and every function was found.
+inline int bind_loaded_sim_driver(SimControl& control) {
+    HMODULE driver = GetModuleHandleA("wintab32.dll");
+    return driver != nullptr && bind_sim_control(driver, &control);
+}

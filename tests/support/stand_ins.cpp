@@ -7,10 +7,6 @@
 
 namespace {
 
-template <typename Function> void bind(HMODULE module, Function& entry, const char* name) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 int window_mouse_moves;
 int window_packet_messages;
 
@@ -37,20 +33,7 @@ HMODULE load_sim_driver(const char* variant, SimControl& control) {
     HMODULE driver = LoadLibraryA((folder + "/wintab32.dll").c_str());
     if (driver == nullptr)
         return nullptr;
-    bind(driver, control.reset, "sim_reset");
-    bind(driver, control.load_profile, "sim_load_profile");
-    bind(driver, control.last_error, "sim_last_error");
-    bind(driver, control.inject, "sim_inject");
-    bind(driver, control.log, "sim_log");
-    bind(driver, control.clear_log, "sim_clear_log");
-    bind(driver, control.last_open, "sim_last_open");
-    bind(driver, control.queue_length, "sim_queue_length");
-    bind(driver, control.queue_size, "sim_queue_size");
-    bind(driver, control.context_open, "sim_context_open");
-    bind(driver, control.context_enabled, "sim_context_enabled");
-    if (!control.reset || !control.load_profile || !control.last_error || !control.inject || !control.log ||
-        !control.clear_log || !control.last_open || !control.queue_length || !control.queue_size ||
-        !control.context_open || !control.context_enabled)
+    if (!bind_sim_control(driver, &control))
         return nullptr;
     return driver;
 }
@@ -92,23 +75,5 @@ std::string run_command_utf8(const HostControl& host, const char* name_utf8, con
 }
 
 std::vector<std::string> sim_log_lines(const SimControl& sim) {
-    std::vector<std::string> lines;
-    const std::string log = sim.log();
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos)
-            end = log.size();
-        lines.push_back(log.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> lines_starting(const std::vector<std::string>& lines, const std::string& prefix) {
-    std::vector<std::string> found;
-    for (const std::string& line : lines)
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(line);
-    return found;
+    return split_lines(sim.log());
 }

@@ -1,0 +1,83 @@
+// Conversions between UTF-8 (what the host program and the tests print and write) and code page 932 (what
+// the plug-in and the host runtime hold), for the host program and the test helpers alike. Win32 only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "text/code_page_932.h"
+
+inline std::wstring utf8_to_wide(const std::string& text) {
+    if (text.empty())
+        return {};
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+inline std::string wide_to_utf8(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string out(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
+                        nullptr);
+    return out;
+}
+
+// UTF-8 to code page 932: 0 (with `error` set) for text that is not UTF-8 or has a character that code page
+// 932 lacks.
+inline int utf8_to_cp932(const std::string& text, std::string& out, std::string& error) {
+    out.clear();
+    if (text.empty())
+        return 1;
+    int wide_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                          static_cast<int>(text.size()), nullptr, 0);
+    if (wide_length <= 0) {
+        error = "the text is not valid UTF-8";
+        return 0;
+    }
+    std::wstring wide(static_cast<size_t>(wide_length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), wide_length);
+    BOOL lossy = FALSE;
+    int length =
+        WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy) {
+        error = "the text has a character that code page 932 lacks";
+        return 0;
+    }
+    out.assign(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, out.data(), length, nullptr,
+                        nullptr);
+    return 1;
+}
+
+// Code page 932 to UTF-8, character by character, so that one bad byte shows where it is, as <XX>, instead of
+// spoiling the whole line; no difference can vanish in the conversion.
+inline std::string cp932_to_utf8(const char* bytes, int length) {
+    std::string out;
+    int i = 0;
+    while (i < length) {
+        unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        int width = is_cp932_lead_byte(lead) && i + 1 < length ? 2 : 1;
+        wchar_t wide[2];
+        int wide_length =
+            lead < 0x80 ? 0 : MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes + i, width, wide, 2);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+        } else if (wide_length > 0) {
+            out += wide_to_utf8(std::wstring(wide, static_cast<size_t>(wide_length)));
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", lead);
+            out += hex;
+            width = 1;
+        }
+        i += width;
+    }
+    return out;
+}
