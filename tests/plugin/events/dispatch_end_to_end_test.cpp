@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "stand_ins.h"
+#include "plugin_session.h"
 #include "text_compare.h"
 
 namespace {
@@ -90,66 +90,22 @@ SimSample stroke_sample(int i) {
 class DispatchTest;
 DispatchTest* running_test;
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public PluginSessionTest {
   protected:
-    virtual const char* driver_variant() const { return "full"; }
-
     void SetUp() override {
-        window = host_main_window(); // before the first opening: it becomes the host's main window
-        ASSERT_NE(window, nullptr);
-        runtime = load_host_runtime(host);
-        ASSERT_NE(runtime, nullptr);
+        PluginSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         var_new = lookup_entry_point<kumo_var_new_t>(runtime, "kumo_var_new");
-        driver = load_sim_driver(driver_variant(), sim);
-        ASSERT_NE(driver, nullptr) << "bin/drivers/" << driver_variant() << "/wintab32.dll";
-        plugin = load_plugin(plugin_init, import_functions, plugin_fin);
-        ASSERT_NE(plugin, nullptr);
-        ASSERT_TRUE(plugin_init && import_functions && plugin_fin);
-        host.reset();
-        sim.reset();
-        plugin_init(runtime);
-        import_functions();
         running_test = this;
     }
-
     void TearDown() override {
-        if (host.set_evaluator)
-            host.set_evaluator(nullptr);
-        if (plugin_fin)
-            plugin_fin();
-        pump_messages();
-        if (driver != nullptr)
-            FreeLibrary(driver); // the next test may load another variant
-        if (host.reset)
-            host.reset();
+        PluginSessionTest::TearDown();
         running_test = nullptr;
     }
 
-    void load_profile(const char* text) { ASSERT_EQ(sim.load_profile(text), 1) << sim.last_error(); }
-    std::string command(const char* name_utf8, const char* argument_utf8 = nullptr) {
-        return argument_utf8 ? run_command_utf8(host, name_utf8, argument_utf8)
-                             : run_command(host, name_utf8);
-    }
-    // Names the handler, opens in the given mode and enables.
-    void start(const char* handler, const char* option_utf8 = nullptr) {
-        command("WT受信イベント設定", handler);
-        ASSERT_EQ(command("WT初期化", option_utf8), "OK");
-        ASSERT_EQ(command("WT有効"), "OK");
-    }
     int inject(const SimSample& s) { return sim.inject(&s); }
-    void move_mouse() { SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)); }
-
-    std::vector<std::string> evaluated() {
-        std::vector<std::string> texts;
-        for (int i = 0; i < host.eval_count(); ++i)
-            texts.push_back(cp932_to_utf8(host.eval_text(i)));
-        return texts;
-    }
-    // Every result of an evaluation was given back once, and nothing else.
-    void expect_results_freed() {
-        EXPECT_EQ(host.values_freed(), host.eval_count());
-        EXPECT_EQ(host.bad_frees(), 0);
-    }
+    std::vector<std::string> evaluated() { return evaluated_since(0); }
 
     // What a handler does while it runs: called after the host recorded the text, with its index.
     std::function<void(int)> handler_action;
@@ -165,16 +121,7 @@ class DispatchTest : public ::testing::Test {
         host.set_evaluator(acting_evaluator);
     }
 
-    HWND window = nullptr;
-    HMODULE runtime = nullptr;
-    HMODULE driver = nullptr;
-    HMODULE plugin = nullptr;
-    PluginInit_t plugin_init = nullptr;
-    ImportKumoFunction_t import_functions = nullptr;
-    PluginFin_t plugin_fin = nullptr;
     kumo_var_new_t var_new = nullptr;
-    HostControl host{};
-    SimControl sim{};
 };
 
 TEST_F(DispatchTest, WorkedExamplesByteForByte) {
@@ -194,9 +141,9 @@ TEST_F(DispatchTest, WorkedExamplesByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         host.reset();
-        import_functions();
+        entries.import_functions();
         load_profile(c.profile);
-        start("OnPen");
+        start_session("OnPen");
         ASSERT_NE(inject(c.sample), 0);
         pump_messages();
         ASSERT_EQ(host.eval_count(), 1);
@@ -207,7 +154,7 @@ TEST_F(DispatchTest, WorkedExamplesByteForByte) {
 
 TEST_F(DispatchTest, PenModeDeliversEachPostedPacketOnceInOrder) {
     load_profile(pressure_only);
-    start("OnPen");
+    start_session("OnPen");
     sim.clear_log();
     for (int i = 1; i <= 3; ++i)
         inject(sample(i * 10, i, i * 25));
@@ -244,7 +191,7 @@ TEST_F(DispatchTest, NoPacketBeforeEnableNorAfterDisable) {
 
 TEST_F(DispatchTest, MouseModeDrainsTheQueueOncePerMouseMove) {
     load_profile(pressure_only);
-    start("OnPen", mouse_word);
+    start_session("OnPen", mouse_word);
     for (int i = 1; i <= 5; ++i)
         inject(sample(i));
     pump_messages(); // no packet messages in mouse mode
@@ -267,7 +214,7 @@ TEST_F(DispatchTest, MouseModeDrainsTheQueueOncePerMouseMove) {
 
 TEST_F(DispatchTest, PenModePollTakesPacketsAheadOfTheirMessagesAndEachArrivesOnce) {
     load_profile(pressure_only);
-    start("OnPen");
+    start_session("OnPen");
     for (int i = 1; i <= 3; ++i)
         inject(sample(i)); // three packet messages wait
     sim.clear_log();
@@ -290,7 +237,7 @@ TEST_F(DispatchTest, PenModePollTakesPacketsAheadOfTheirMessagesAndEachArrivesOn
 
 TEST_F(DispatchTest, ClearedHandlerDrainsWithoutCalls) {
     load_profile(pressure_only);
-    start("OnPen");
+    start_session("OnPen");
     EXPECT_EQ(command("WT受信イベント設定"), "");
     inject(sample(1));
     inject(sample(2));
@@ -304,7 +251,7 @@ TEST_F(DispatchTest, ClearedHandlerDrainsWithoutCalls) {
 
 TEST_F(DispatchTest, HandlerRenamedMidPollTakesEffectFromTheNextPacket) {
     load_profile(pressure_only);
-    start("OnPen", mouse_word);
+    start_session("OnPen", mouse_word);
     for (int i = 1; i <= 3; ++i)
         inject(sample(i));
     act_in_handler([this](int index) {
@@ -322,7 +269,7 @@ TEST_F(DispatchTest, HandlerRenamedMidPollTakesEffectFromTheNextPacket) {
 
 TEST_F(DispatchTest, DisposeMidPollStillDeliversWhatWasFetched) {
     load_profile(pressure_only);
-    start("OnPen", mouse_word);
+    start_session("OnPen", mouse_word);
     for (int i = 1; i <= 3; ++i)
         inject(sample(i));
     std::string dispose_answer;
@@ -346,7 +293,7 @@ TEST_F(DispatchTest, ReopeningMidPollKeepsTheFetchedPacketsAndTheirLayout) {
     // Eight packets of pressure only; the handler reopens on a tablet with larger packets and a larger queue,
     // which replaces the buffer the poll fetched into.
     load_profile((std::string(pressure_only) + "driver.queue_limit = 8\n").c_str());
-    start("OnPen", mouse_word);
+    start_session("OnPen", mouse_word);
     for (int i = 1; i <= 3; ++i)
         inject(sample(i, 0, i * 10));
     std::string reopen_answer;
@@ -368,7 +315,7 @@ TEST_F(DispatchTest, ReopeningMidPollKeepsTheFetchedPacketsAndTheirLayout) {
 
 TEST_F(DispatchTest, NestedPollDuringAHandlerDeliversEveryPacketOnce) {
     load_profile(pressure_only);
-    start("OnPen", mouse_word);
+    start_session("OnPen", mouse_word);
     for (int i = 1; i <= 3; ++i)
         inject(sample(i));
     // The first handler call lets the window see another mouse move after two more packets came in.
@@ -389,7 +336,7 @@ TEST_F(DispatchTest, NestedPollDuringAHandlerDeliversEveryPacketOnce) {
 
 TEST_F(DispatchTest, DeeplyNestedPollsLoseNoPacket) {
     load_profile(pressure_only);
-    start("OnPen", mouse_word);
+    start_session("OnPen", mouse_word);
     // Every handler call brings one more packet and another mouse move, ten packets in all.
     int injected = 1;
     inject(sample(1));
@@ -426,9 +373,9 @@ TEST_F(DispatchTest, LongStrokeArrivesWholeAndInOrderInBothModes) {
     for (const Case c : {Case{nullptr, 4}, Case{mouse_word, 20}}) {
         SCOPED_TRACE(c.option ? "mouse mode" : "pen mode");
         host.reset();
-        import_functions();
+        entries.import_functions();
         load_profile(decimal_axes);
-        start("OnPen", c.option);
+        start_session("OnPen", c.option);
         for (int i = 0; i < samples; ++i) {
             ASSERT_NE(inject(stroke_sample(i)), 0);
             if ((i + 1) % c.samples_between_deliveries == 0) {
@@ -446,7 +393,7 @@ TEST_F(DispatchTest, LongStrokeArrivesWholeAndInOrderInBothModes) {
 TEST_F(DispatchTest, ZAxisWithBothBoundsZeroIsCarriedButShownEmpty) {
     load_profile("interface.devices = 1\ndevice.0.x = 0 999 0 1\ndevice.0.y = 0 999 0 1\n"
                  "device.0.z = 0 0 0 1\n");
-    start("OnPen");
+    start_session("OnPen");
     SimSample s = sample(7, 8);
     s.z = 5;
     inject(s);
@@ -461,12 +408,12 @@ TEST_F(DispatchTest, ZAxisWithBothBoundsZeroIsCarriedButShownEmpty) {
 // Drivers without one of the roads' entry points: that road does nothing, the other still works.
 class DispatchWithoutPacketTest : public DispatchTest {
   protected:
-    const char* driver_variant() const override { return "no_WTPacket"; }
+    DispatchWithoutPacketTest() { driver_variant = "no_WTPacket"; }
 };
 
 TEST_F(DispatchWithoutPacketTest, PacketMessageIsIgnoredAndThePollStillDelivers) {
     load_profile(pressure_only);
-    start("OnPen", mouse_word);
+    start_session("OnPen", mouse_word);
     inject(sample(1));
     sim.clear_log();
     PostMessageA(window, 0x7FF0, 1, 0);
@@ -479,12 +426,12 @@ TEST_F(DispatchWithoutPacketTest, PacketMessageIsIgnoredAndThePollStillDelivers)
 
 class DispatchWithoutPacketsGetTest : public DispatchTest {
   protected:
-    const char* driver_variant() const override { return "no_WTPacketsGet"; }
+    DispatchWithoutPacketsGetTest() { driver_variant = "no_WTPacketsGet"; }
 };
 
 TEST_F(DispatchWithoutPacketsGetTest, MouseMoveDoesNothingAndMessagesStillDeliver) {
     load_profile(pressure_only);
-    start("OnPen");
+    start_session("OnPen");
     inject(sample(1));
     sim.clear_log();
     move_mouse();
@@ -496,12 +443,12 @@ TEST_F(DispatchWithoutPacketsGetTest, MouseMoveDoesNothingAndMessagesStillDelive
 
 class DispatchWithoutOverlapTest : public DispatchTest {
   protected:
-    const char* driver_variant() const override { return "no_WTOverlap"; }
+    DispatchWithoutOverlapTest() { driver_variant = "no_WTOverlap"; }
 };
 
 TEST_F(DispatchWithoutOverlapTest, PollFetchesWithoutRaisingTheContext) {
     load_profile(pressure_only);
-    start("OnPen");
+    start_session("OnPen");
     inject(sample(1));
     sim.clear_log();
     move_mouse();

@@ -11,100 +11,43 @@
 #include <string>
 #include <vector>
 
-#include "stand_ins.h"
+#include "plugin_session.h"
 #include "text_compare.h"
 
 namespace {
 
-std::string call_for(int x) {
-    return "OnPen(1,0," + std::to_string(x) + R"(,7,"","","","","","","","",""))";
-}
-
-class HostileDriverTest : public ::testing::Test {
+class HostileDriverTest : public PluginSessionTest {
   protected:
-    virtual const char* driver_variant() const { return "full"; }
-
     void SetUp() override {
-        window = host_main_window();
-        ASSERT_NE(window, nullptr);
+        PluginSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         host_window_proc = GetWindowLongPtrA(window, GWLP_WNDPROC);
-        runtime = load_host_runtime(host);
-        ASSERT_NE(runtime, nullptr);
-        driver = load_sim_driver(driver_variant(), sim);
-        ASSERT_NE(driver, nullptr) << driver_variant();
-        PluginInit_t plugin_init;
-        ImportKumoFunction_t import_functions;
-        plugin = load_plugin(plugin_init, import_functions, plugin_fin);
-        ASSERT_NE(plugin, nullptr);
-        ASSERT_TRUE(plugin_init && import_functions && plugin_fin);
-        host.reset();
-        sim.reset();
-        plugin_init(runtime);
-        import_functions();
         command("WT受信イベント設定", "OnPen");
     }
     void TearDown() override {
-        if (plugin_fin)
-            plugin_fin();
-        pump_messages();
-        // Whatever the driver did, the host's window procedure is its own again and every result was given
-        // back.
+        // Whatever the driver did, every result was given back and, once released, the host's window
+        // procedure is its own again.
+        expect_results_freed();
+        PluginSessionTest::TearDown();
         EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), host_window_proc);
-        if (host.reset) {
-            EXPECT_EQ(host.values_freed(), host.eval_count());
-            EXPECT_EQ(host.bad_frees(), 0);
-            host.reset();
-        }
-        if (driver)
-            FreeLibrary(driver);
     }
 
-    void load_profile(const std::string& text) {
-        ASSERT_EQ(sim.load_profile(text.c_str()), 1) << sim.last_error();
-    }
-    std::string command(const char* name_utf8, const char* argument_utf8 = nullptr) {
-        return argument_utf8 ? run_command_utf8(host, name_utf8, argument_utf8)
-                             : run_command(host, name_utf8);
-    }
     void open_and_enable(const char* option_utf8 = nullptr) {
         ASSERT_EQ(command("WT初期化", option_utf8), "OK");
         ASSERT_EQ(command("WT有効"), "OK");
     }
-    // Injects samples with x = first .. first + count - 1; the call texts they must become.
-    std::vector<std::string> inject(int first, int count) {
-        std::vector<std::string> texts;
-        for (int x = first; x < first + count; ++x) {
-            SimSample s{};
-            s.cursor = 1;
-            s.x = x;
-            s.y = 7;
-            EXPECT_NE(sim.inject(&s), 0) << x;
-            texts.push_back(call_for(x));
-        }
-        return texts;
-    }
-    void move_mouse() { SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)); }
+    // Injects samples with x = first .. first + count - 1 (y = 7); the call texts they must become.
+    std::vector<std::string> inject(int first, int count) { return inject_plain(first, count, 7); }
     // The texts evaluated since the last forget_evaluated() (the host's own reset would also drop the
     // commands).
     void forget_evaluated() { first_evaluated = host.eval_count(); }
-    std::vector<std::string> evaluated() {
-        std::vector<std::string> texts;
-        for (int i = first_evaluated; i < host.eval_count(); ++i)
-            texts.push_back(cp932_to_utf8(host.eval_text(i)));
-        return texts;
-    }
+    std::vector<std::string> evaluated() { return evaluated_since(first_evaluated); }
     std::vector<std::string> log_lines(const char* prefix) {
         return lines_starting(sim_log_lines(sim), prefix);
     }
 
-    HWND window = nullptr;
     LONG_PTR host_window_proc = 0;
-    HMODULE runtime = nullptr;
-    HMODULE driver = nullptr;
-    HMODULE plugin = nullptr;
-    PluginFin_t plugin_fin = nullptr;
-    HostControl host{};
-    SimControl sim{};
     int first_evaluated = 0;
 };
 
@@ -187,7 +130,7 @@ TEST_F(HostileDriverTest, PacketAnsweringACountStillDeliversEachPacketOnce) {
     ASSERT_TRUE(PeekMessageA(&message, window, WT_PACKET, WT_PACKET, PM_NOREMOVE));
     SendMessageA(window, WT_PACKET, message.wParam + 2, message.lParam);
     pump_messages();
-    EXPECT_EQ(evaluated(), std::vector<std::string>{call_for(23)});
+    EXPECT_EQ(evaluated(), std::vector<std::string>{plain_call(23, 7)});
 }
 
 // Names of 255 bytes (the longest the driver gives, written whole whatever the caller's buffer) are cut to
@@ -283,7 +226,8 @@ TEST_F(HostileDriverTest, QueueOfAnySizeOrNoneAccepted) {
 }
 
 class HostileDriverWithoutSizeGetTest : public HostileDriverTest {
-    const char* driver_variant() const override { return "no_WTQueueSizeGet"; }
+  protected:
+    HostileDriverWithoutSizeGetTest() { driver_variant = "no_WTQueueSizeGet"; }
 };
 
 // Accepting no size and unable to say its own: the mouse mode cannot open, the pen mode still can.

@@ -16,7 +16,7 @@
 
 #include "events/window_hook.h"
 #include "plugin/plugin_exports.h"
-#include "stand_ins.h"
+#include "plugin_session.h"
 #include "tablet/open_context.h"
 #include "tablet/tablet_state.h"
 #include "text_compare.h"
@@ -51,7 +51,7 @@ void PrintTo(const State& state, std::ostream* out) {
     *out << state.name;
 }
 
-class LifecycleTest : public ::testing::TestWithParam<State> {
+class LifecycleTest : public ::testing::TestWithParam<State>, public PluginSession {
   public:
     void SetUp() override {
         runtime = load_host_runtime(host);
@@ -88,31 +88,7 @@ class LifecycleTest : public ::testing::TestWithParam<State> {
         load_profile(plain_tablet);
     }
 
-    void load_profile(const std::string& text) {
-        ASSERT_EQ(sim.load_profile(text.c_str()), 1) << sim.last_error();
-    }
-    std::string command(const char* name_utf8, const char* argument_utf8 = nullptr) {
-        return argument_utf8 ? run_command_utf8(host, name_utf8, argument_utf8)
-                             : run_command(host, name_utf8);
-    }
-    // Injects samples with x = first ..; returns the call texts they must become.
-    std::vector<std::string> inject(int first, int count) {
-        std::vector<std::string> texts;
-        for (int x = first; x < first + count; ++x) {
-            SimSample s{};
-            s.cursor = 1;
-            s.x = x;
-            EXPECT_NE(sim.inject(&s), 0) << x;
-            texts.push_back("OnPen(1,0," + std::to_string(x) + R"(,0,"","","","","","","","",""))");
-        }
-        return texts;
-    }
-    std::vector<std::string> evaluated_since(int first) {
-        std::vector<std::string> texts;
-        for (int i = first; i < host.eval_count(); ++i)
-            texts.push_back(cp932_to_utf8(host.eval_text(i)));
-        return texts;
-    }
+    std::vector<std::string> inject(int first, int count) { return inject_plain(first, count); }
     // Opens in the given mode, enables, and has two packets delivered; a third is left queued (and, in pen
     // mode, its message left posted) for PluginFin to meet.
     void open_and_deliver(const char* option_utf8 = nullptr) {
@@ -134,13 +110,8 @@ class LifecycleTest : public ::testing::TestWithParam<State> {
         EXPECT_EQ(command("WT初期化", option_utf8), answer);
     }
 
-    HMODULE runtime = nullptr;
-    HMODULE driver = nullptr;
     HMODULE comctl32_before = nullptr;
-    HWND window = nullptr;
     LONG_PTR host_window_proc = 0;
-    HostControl host{};
-    SimControl sim{};
 };
 
 const State states[] = {

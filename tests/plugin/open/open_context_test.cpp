@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "events/window_hook.h"
-#include "plugin/plugin_exports.h"
-#include "stand_ins.h"
+#include "linked_plugin.h"
 #include "tablet/open_context.h"
 #include "tablet/tablet_state.h"
 #include "text_compare.h"
@@ -87,10 +86,11 @@ void* recording_allocator(size_t bytes) {
     X(lcStatus)                                                                                              \
     X(lcLocks)                                                                                               \
     X(lcMsgBase)                                                                                             \
-    X(lcDevice) X(lcPktRate) X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask)           \
-        X(lcInOrgX) X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY) X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY)    \
-            X(lcOutOrgZ) X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) X(lcSensY) X(lcSensZ)             \
-                X(lcSysMode) X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY) X(lcSysSensX) X(lcSysSensY)
+    X(lcDevice)                                                                                              \
+    X(lcPktRate) X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask) X(lcInOrgX)           \
+        X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY) X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY) X(lcOutOrgZ)   \
+            X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) X(lcSensY) X(lcSensZ) X(lcSysMode)             \
+                X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY) X(lcSysSensX) X(lcSysSensY)
 
 // Every field in which the two records differ, readably; empty when they are the same bytes.
 std::string context_differences(const LOGCONTEXTA& expected, const LOGCONTEXTA& actual) {
@@ -114,40 +114,22 @@ void set_our_name(LOGCONTEXTA& record) {
     std::strcpy(record.lcName, "WinTab plugin for kumogiri");
 }
 
-class OpeningTest : public ::testing::Test {
+class OpeningTest : public PluginSessionTest {
   protected:
-    virtual const char* driver_variant() const { return "full"; }
+    OpeningTest() { entries = linked_plugin_entries(); }
 
     void SetUp() override {
-        ASSERT_NE(host_main_window(), nullptr);
-        runtime = load_host_runtime(host);
-        ASSERT_NE(runtime, nullptr) << "bin/kumo_runtime.dll with its control functions";
-        driver = load_sim_driver(driver_variant(), sim);
-        ASSERT_NE(driver, nullptr) << "bin/drivers/" << driver_variant() << "/wintab32.dll";
-        host.reset();
-        sim.reset();
-        PluginInit(runtime);
-        ImportKumoFunction();
+        PluginSessionTest::SetUp();
         allocations.clear();
         refuse_allocations = false;
         packet_buffer_allocator = recording_allocator;
     }
-
     void TearDown() override {
-        PluginFin();
+        PluginSessionTest::TearDown();
         packet_buffer_allocator = std::malloc;
-        if (driver != nullptr)
-            FreeLibrary(driver); // the next test may load another variant
-        if (host.reset)
-            host.reset();
     }
 
-    void load_profile(const char* text) { ASSERT_EQ(sim.load_profile(text), 1) << sim.last_error(); }
-
-    std::string open(const char* option_utf8 = nullptr) {
-        return option_utf8 ? run_command_utf8(host, open_command, option_utf8)
-                           : run_command(host, open_command);
-    }
+    std::string open(const char* option_utf8 = nullptr) { return command(open_command, option_utf8); }
 
     LOGCONTEXTA driver_default_context(UINT category) {
         auto info = lookup_entry_point<WTInfoA_t>(driver, "WTInfoA");
@@ -165,11 +147,6 @@ class OpeningTest : public ::testing::Test {
     }
 
     static bool hooked() { return window_hook.subclassed || window_hook.saved_window_proc != nullptr; }
-
-    HMODULE runtime = nullptr;
-    HMODULE driver = nullptr;
-    HostControl host{};
-    SimControl sim{};
 };
 
 TEST_F(OpeningTest, PenModeChangesOnlyTheNamedFieldsOfTheDigitizingContext) {
@@ -458,7 +435,7 @@ TEST_F(OpeningTest, PenModeAsksForALargerQueueAndNoAnswerFailsIt) {
 // Drivers that lack an optional entry point.
 class QueueWithoutSizeGetTest : public OpeningTest {
   protected:
-    const char* driver_variant() const override { return "no_WTQueueSizeGet"; }
+    QueueWithoutSizeGetTest() { driver_variant = "no_WTQueueSizeGet"; }
 };
 
 TEST_F(QueueWithoutSizeGetTest, PenModeTakesTheLargestSizeAccepted) {
@@ -522,7 +499,7 @@ TEST_F(OpeningTest, RefusedAtEverySizeWithSizeGetTakesTheDriversAnswer) {
 
 class MouseWithoutQueueSizeSetTest : public OpeningTest {
   protected:
-    const char* driver_variant() const override { return "no_WTQueueSizeSet"; }
+    MouseWithoutQueueSizeSetTest() { driver_variant = "no_WTQueueSizeSet"; }
 };
 
 TEST_F(MouseWithoutQueueSizeSetTest, DriverCheckFailureLeavesTheOpenContextWorking) {
@@ -543,7 +520,7 @@ TEST_F(MouseWithoutQueueSizeSetTest, DriverCheckFailureLeavesTheOpenContextWorki
 
 class PenWithoutPacketTest : public OpeningTest {
   protected:
-    const char* driver_variant() const override { return "no_WTPacket"; }
+    PenWithoutPacketTest() { driver_variant = "no_WTPacket"; }
 };
 
 TEST_F(PenWithoutPacketTest, PenModeRefusedMouseModeWorks) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "stand_ins.h"
+#include "plugin_session.h"
 #include "text_compare.h"
 
 namespace {
@@ -33,41 +33,7 @@ SimSample stroke_sample(int i) {
     return s;
 }
 
-class PacketCostTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        window = host_main_window();
-        ASSERT_NE(window, nullptr);
-        runtime = load_host_runtime(host);
-        ASSERT_NE(runtime, nullptr);
-        driver = load_sim_driver("full", sim);
-        ASSERT_NE(driver, nullptr);
-        PluginInit_t plugin_init;
-        plugin = load_plugin(plugin_init, import_functions, plugin_fin);
-        ASSERT_NE(plugin, nullptr);
-        ASSERT_TRUE(plugin_init && import_functions && plugin_fin);
-        host.reset();
-        sim.reset();
-        plugin_init(runtime);
-        import_functions();
-    }
-    void TearDown() override {
-        if (plugin_fin)
-            plugin_fin();
-        pump_messages();
-        if (host.reset)
-            host.reset();
-    }
-
-    HWND window = nullptr;
-    HMODULE runtime = nullptr;
-    HMODULE driver = nullptr;
-    HMODULE plugin = nullptr;
-    ImportKumoFunction_t import_functions = nullptr;
-    PluginFin_t plugin_fin = nullptr;
-    HostControl host{};
-    SimControl sim{};
-};
+using PacketCostTest = PluginSessionTest;
 
 TEST_F(PacketCostTest, OneHostValuePerPacketAllGivenBackInBothModes) {
     struct Case {
@@ -79,7 +45,7 @@ TEST_F(PacketCostTest, OneHostValuePerPacketAllGivenBackInBothModes) {
          {Case{"pen mode", nullptr, pen_mode_queue}, Case{"mouse mode", "MOUSEモード", mouse_mode_queue}}) {
         SCOPED_TRACE(c.label);
         host.reset();
-        import_functions();
+        entries.import_functions();
         ASSERT_EQ(sim.load_profile(every_axis), 1) << sim.last_error();
         run_command_utf8(host, "WT受信イベント設定", "OnPen");
         ASSERT_EQ(c.option_utf8 ? run_command_utf8(host, "WT初期化", c.option_utf8)
