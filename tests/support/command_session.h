@@ -11,6 +11,7 @@
 #include "host_runtime/host_control.h"
 #include "host_sdk/host_api.h"
 #include "plugin_answers.h"
+#include "plugin_module.h"
 #include "tablet/tablet_commands.h"
 #include "text_compare.h"
 #include "wintab_sim/sim_control.h"
@@ -40,6 +41,21 @@ struct CommandSession {
         add("WT無効", "", cmd_wt_disable);
         add("WT受信イベント設定", "FUNCNAMEを", cmd_wt_set_event);
     }
+    // Instead of the commands linked in, the plug-in DLL as the host loads it, on this session's runtime:
+    // PluginInit (its answer in init_answer: 1 with comctl32's subclassing) and ImportKumoFunction called.
+    void load_plugin_dll() {
+        PluginInit_t init;
+        ImportKumoFunction_t import_functions;
+        plugin = load_plugin(init, import_functions, plugin_fin);
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(init && import_functions && plugin_fin);
+        init_answer = init(runtime);
+        import_functions();
+    }
+    HMODULE plugin = nullptr;
+    PluginFin_t plugin_fin = nullptr;
+    int init_answer = -1;
+
     void add(const char* name, const char* argument_template, CommandHandler handler) {
         std::string name_bytes = utf8_to_cp932(name);
         std::string template_bytes = utf8_to_cp932(argument_template);

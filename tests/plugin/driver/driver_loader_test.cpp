@@ -113,19 +113,12 @@ TEST_F(DriverLoaderTest, WithoutEnableOnlyEnableAndDisableRefuse) {
 TEST(DriverRelease, PluginFinFreesTheDriver) {
     CommandSession session;
     session.start(false);
-    PluginInit_t plugin_init;
-    ImportKumoFunction_t import_commands;
-    PluginFin_t plugin_fin;
-    HMODULE plugin = load_plugin(plugin_init, import_commands, plugin_fin);
-    ASSERT_NE(plugin, nullptr);
-    ASSERT_TRUE(plugin_init && import_commands && plugin_fin);
-    plugin_init(session.runtime);
-    import_commands();
+    ASSERT_NO_FATAL_FAILURE(session.load_plugin_dll());
 
     ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
     EXPECT_EQ(session.call("WT破棄"), "OK");
     EXPECT_NE(GetModuleHandleA("wintab32.dll"), nullptr);
-    plugin_fin();
+    session.plugin_fin();
     EXPECT_EQ(GetModuleHandleA("wintab32.dll"), nullptr);
-    FreeLibrary(plugin);
+    FreeLibrary(session.plugin);
 }

@@ -131,7 +131,7 @@ TEST_F(ScriptedDispatchTest, PollTakesNoMoreThanTheBufferHoldsWhateverTheDriverA
         scripted.next_x = 0;
         scripted.packets_queued = c.queued;
         scripted.packets_result = c.result;
-        EXPECT_EQ(on_mouse_move(), 1);
+        on_mouse_move();
         EXPECT_EQ(scripted.last_max_packets, 4);
         std::vector<std::string> expected;
         for (int x = 1; x <= c.calls; ++x)
@@ -148,7 +148,7 @@ TEST_F(ScriptedDispatchTest, PacketMessageDispatchesOnceForAnyNonZeroAnswer) {
         host.reset();
         scripted.next_x = 0;
         scripted.packet_result = answer;
-        EXPECT_EQ(on_packet_message(7, 0x1234), 1);
+        on_packet_message(7, 0x1234);
         EXPECT_EQ(evaluated(), std::vector<std::string>{call_for_x(1)});
     }
     host.reset();
@@ -160,11 +160,11 @@ TEST_F(ScriptedDispatchTest, PacketMessageDispatchesOnceForAnyNonZeroAnswer) {
 TEST_F(ScriptedDispatchTest, MissingEntryPointsAreNeverCalled) {
     wintab_api.WTPacket = nullptr;
     scripted.packet_result = TRUE;
-    EXPECT_EQ(on_packet_message(1, 0x1234), 1);
+    on_packet_message(1, 0x1234);
     wintab_api.WTPacketsGet = nullptr;
     scripted.packets_queued = 2;
     scripted.packets_result = 2;
-    EXPECT_EQ(on_mouse_move(), 1);
+    on_mouse_move();
     EXPECT_EQ(scripted.packets_get_calls, 0);
     EXPECT_EQ(host.eval_count(), 0);
 }

@@ -104,7 +104,7 @@ TEST_F(PluginFrame, DescriptionNeverPassesTheBufferAndNeverSplitsACharacter) {
 }
 
 TEST_F(PluginFrame, ImportRegistersTheSixCommandsInOrder) {
-    EXPECT_EQ(0, plugin.init(plugin.runtime) & ~1); // 1 or 0: whether subclassing is available
+    EXPECT_EQ(1, plugin.init(plugin.runtime)); // Wine's comctl32 has the three subclassing functions
     EXPECT_EQ(0, plugin.host.command_count()) << "PluginInit registers nothing";
     plugin.import_functions();
     struct Row {

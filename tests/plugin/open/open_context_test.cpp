@@ -87,10 +87,11 @@ void* recording_allocator(size_t bytes) {
     X(lcLocks)                                                                                               \
     X(lcMsgBase)                                                                                             \
     X(lcDevice)                                                                                              \
-    X(lcPktRate) X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask) X(lcInOrgX)           \
-        X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY) X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY) X(lcOutOrgZ)   \
-            X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) X(lcSensY) X(lcSensZ) X(lcSysMode)             \
-                X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY) X(lcSysSensX) X(lcSysSensY)
+    X(lcPktRate)                                                                                             \
+    X(lcPktData) X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask) X(lcInOrgX) X(lcInOrgY)            \
+        X(lcInOrgZ) X(lcInExtX) X(lcInExtY) X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY) X(lcOutOrgZ) X(lcOutExtX)  \
+            X(lcOutExtY) X(lcOutExtZ) X(lcSensX) X(lcSensY) X(lcSensZ) X(lcSysMode) X(lcSysOrgX)             \
+                X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY) X(lcSysSensX) X(lcSysSensY)
 
 // Every field in which the two records differ, readably; empty when they are the same bytes.
 std::string context_differences(const LOGCONTEXTA& expected, const LOGCONTEXTA& actual) {
@@ -156,16 +157,19 @@ TEST_F(OpeningTest, PenModeChangesOnlyTheNamedFieldsOfTheDigitizingContext) {
 
     EXPECT_EQ(open(), ok);
 
+    // What pen mode promises, in the numbers of distinct_contexts: packet messages beside the driver's
+    // options, the built-in tablet's axes reported absolutely on every move, a button reported on its release
+    // as on its press, and the tablet's own coordinates out from the origin.
     set_our_name(expected);
-    expected.lcOptions |= CXO_MESSAGES;
-    expected.lcPktData = built_in_mask;
+    expected.lcOptions = 0x0002 | 0x0004;
+    expected.lcPktData = 0x17E0;
     expected.lcPktMode = 0;
-    expected.lcMoveMask = built_in_mask;
-    expected.lcBtnUpMask = expected.lcBtnDnMask;
+    expected.lcMoveMask = 0x17E0;
+    expected.lcBtnUpMask = 0x0005;
     expected.lcOutOrgX = 0;
     expected.lcOutOrgY = 0;
-    expected.lcOutExtX = expected.lcInExtX;
-    expected.lcOutExtY = expected.lcInExtY;
+    expected.lcOutExtX = 40000;
+    expected.lcOutExtY = 30000;
     EXPECT_EQ(context_differences(expected, last_open()), "");
 
     // The default context, the four axis questions to the first device, one disabled opening, then a larger
@@ -195,15 +199,18 @@ TEST_F(OpeningTest, MouseModeMapsTheSystemContextToTheScreenAndNegotiatesTheQueu
 
     EXPECT_EQ(open(mouse_word), ok);
 
-    set_our_name(expected); // lcOptions unchanged: no packet messages in mouse mode
-    expected.lcPktData = built_in_mask;
+    // What mouse mode promises: the driver's options as they are (no packet messages), the same axes, and
+    // screen pixels with Y growing downward (the system's screen size, negative height).
+    set_our_name(expected);
+    expected.lcPktData = 0x17E0;
     expected.lcPktMode = 0;
-    expected.lcMoveMask = built_in_mask;
-    expected.lcBtnUpMask = expected.lcBtnDnMask;
+    expected.lcMoveMask = 0x17E0;
+    expected.lcBtnUpMask = 0x0009;
     expected.lcOutOrgX = 0;
     expected.lcOutOrgY = 0;
     expected.lcOutExtX = GetSystemMetrics(SM_CXSCREEN);
     expected.lcOutExtY = -GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_GT(expected.lcOutExtX, 0);
     EXPECT_EQ(context_differences(expected, last_open()), "");
 
     const std::vector<std::string> calls = {"WTInfoA 4 0",       "WTInfoA 100 14", "WTInfoA 100 15",
@@ -217,18 +224,14 @@ TEST_F(OpeningTest, MouseModeMapsTheSystemContextToTheScreenAndNegotiatesTheQueu
     EXPECT_EQ(allocations, std::vector<size_t>{32 * built_in_packet_size});
 }
 
-TEST_F(OpeningTest, OnlyTheExactModeWordsChooseMouseMode) {
+// The option's text reaches the mode choice byte for byte (the choice itself is tested in ModeOption): each
+// word chooses the system context, no option and a near miss the digitizing one.
+TEST_F(OpeningTest, TheModeWordsChooseTheSystemContext) {
     struct Case {
         const char* option; // UTF-8; null: no argument
         int mouse_mode;
     };
-    const Case cases[] = {
-        {nullptr, 0},          {"", 0},
-        {"マウスモード", 1},   {"MOUSEモード", 1},
-        {"mouseモード", 0},    {"MOUSEモード ", 0},
-        {"マウスモード ", 0},  {" マウスモード", 0},
-        {"マウスモードで", 0},
-    };
+    const Case cases[] = {{nullptr, 0}, {"マウスモード", 1}, {"MOUSEモード", 1}, {"mouseモード", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option ? c.option : "(no argument)");
         sim.clear_log();
@@ -243,6 +246,9 @@ TEST_F(OpeningTest, OnlyTheExactModeWordsChooseMouseMode) {
     }
 }
 
+// Each axis query of the first device reaches the layout, and from it the opened context, with the bounds
+// read from the right words of the answer: a case that puts the axis in, and one that keeps it out by the
+// bound the rule reads (the rules themselves are tested in AxisRules and PacketLayoutChoice).
 TEST_F(OpeningTest, LayoutFollowsTheFirstDevicesAxes) {
     struct Case {
         const char* name;

@@ -41,14 +41,8 @@ TEST(HookDelivery, MoveArrivesAfterThePolledPacketsAndPacketMessagesAreTaken) {
     session.start(false);
     host_control = &session.host;
 
-    PluginInit_t plugin_init;
-    ImportKumoFunction_t import_commands;
-    PluginFin_t plugin_fin;
-    HMODULE plugin = load_plugin(plugin_init, import_commands, plugin_fin);
-    ASSERT_NE(plugin, nullptr);
-    ASSERT_TRUE(plugin_init && import_commands && plugin_fin);
-    ASSERT_EQ(plugin_init(session.runtime), 1) << "comctl32 subclassing";
-    import_commands();
+    ASSERT_NO_FATAL_FAILURE(session.load_plugin_dll());
+    ASSERT_EQ(session.init_answer, 1) << "comctl32 subclassing";
     ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
 
     const char* name[] = {"onPen"};
@@ -76,8 +70,8 @@ TEST(HookDelivery, MoveArrivesAfterThePolledPacketsAndPacketMessagesAreTaken) {
     SendMessageA(window, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(host_saw, (std::vector<std::string>{"move after 1 calls", "packet", "move after 1 calls"}));
 
-    plugin_fin();
+    session.plugin_fin();
     EXPECT_EQ(session.host.bad_frees(), 0);
-    FreeLibrary(plugin);
+    FreeLibrary(session.plugin);
     DestroyWindow(window);
 }

@@ -55,14 +55,11 @@ class HookUnloadTest : public ::testing::Test {
         session.start(false);
 
         ASSERT_TRUE(SetDllDirectoryA(KUMO_BIN_DIR "/comctl32_stub"));
-        PluginInit_t plugin_init;
-        ImportKumoFunction_t import_commands;
-        plugin = load_plugin(plugin_init, import_commands, plugin_fin);
-        ASSERT_NE(plugin, nullptr);
-        ASSERT_TRUE(plugin_init && import_commands && plugin_fin);
-        ASSERT_EQ(plugin_init(session.runtime), 0) << "the comctl32 stand-in offers no subclassing";
+        ASSERT_NO_FATAL_FAILURE(session.load_plugin_dll());
+        plugin = session.plugin;
+        plugin_fin = session.plugin_fin;
+        ASSERT_EQ(session.init_answer, 0) << "the comctl32 stand-in offers no subclassing";
         EXPECT_EQ(GetModuleHandleA("comctl32.dll"), nullptr) << "a comctl32 without the three is not kept";
-        import_commands();
 
         ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
         ASSERT_EQ(session.call("WT初期化"), "OK");

@@ -54,19 +54,16 @@ class HostWindowChoice : public ::testing::Test {
         seen_packet_messages.clear();
         host_mouse_moves = 0;
         session.start(false);
-        plugin = load_plugin(plugin_init, import_commands, plugin_fin);
-        ASSERT_NE(plugin, nullptr);
-        ASSERT_TRUE(plugin_init && import_commands && plugin_fin);
-        ASSERT_EQ(plugin_init(session.runtime), 1);
-        import_commands();
+        ASSERT_NO_FATAL_FAILURE(session.load_plugin_dll());
+        ASSERT_EQ(session.init_answer, 1);
         ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
     }
     void TearDown() override {
-        if (plugin_fin)
-            plugin_fin();
+        if (session.plugin_fin)
+            session.plugin_fin();
         EXPECT_EQ(session.host.bad_frees(), 0);
-        if (plugin)
-            FreeLibrary(plugin);
+        if (session.plugin)
+            FreeLibrary(session.plugin);
     }
 
     // The driver as the plug-in loaded it (or as the test loaded it first).
@@ -136,10 +133,6 @@ class HostWindowChoice : public ::testing::Test {
     void check_choice_among_hidden_windows(bool driver_before_windows, const char* mode);
 
     CommandSession session;
-    HMODULE plugin = nullptr;
-    PluginInit_t plugin_init = nullptr;
-    ImportKumoFunction_t import_commands = nullptr;
-    PluginFin_t plugin_fin = nullptr;
 };
 
 } // namespace
