@@ -17,10 +17,10 @@
 #include "wintab_sim/sim_control.h"
 
 inline std::string driver_folder(const char* variant) {
-    return std::string(KUMO_BIN_DIR "/drivers/") + variant;
+    return bin_path("/drivers/") + variant;
 }
 // A folder without any wintab32.dll in it.
-inline const char* no_driver_folder = KUMO_BIN_DIR "/drivers";
+inline const std::string no_driver_folder = bin_path("/drivers");
 
 struct CommandSession {
     HMODULE runtime = nullptr;
@@ -29,7 +29,7 @@ struct CommandSession {
     // Loads the runtime, binds it; with `register_commands` the four control commands are added as the
     // plug-in's command table adds them.
     void start(bool register_commands = true) {
-        runtime = LoadLibraryA(KUMO_BIN_DIR "/kumo_runtime.dll");
+        runtime = LoadLibraryA(bin_path("/kumo_runtime.dll").c_str());
         ASSERT_NE(runtime, nullptr) << "kumo_runtime.dll";
         ASSERT_EQ(bind_host_control(runtime, &host), 1);
         host.reset();

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "bin_folder.h"
+
 struct HostRun {
     DWORD exit_code;
     std::string out;
@@ -41,7 +43,7 @@ inline HANDLE inheritable_file(const std::string& path) {
 
 // Runs kumo_host.exe with `arguments`; when `script` is given it goes to a file whose path is appended.
 inline HostRun run_host(const std::string& arguments, const std::string* script = nullptr) {
-    std::string command_line = "\"" KUMO_BIN_DIR "/kumo_host.exe\" " + arguments;
+    std::string command_line = "\"" + bin_path("/kumo_host.exe") + "\" " + arguments;
     std::string script_path = temporary_path("script.txt");
     if (script) {
         write_all(script_path, *script);

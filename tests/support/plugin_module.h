@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "bin_folder.h"
 #include "host_sdk/entry_point.h"
 
 using PluginInit_t = int(WINAPI*)(HMODULE);
@@ -13,7 +14,7 @@ using PluginFin_t = void(WINAPI*)();
 // Loads bin/kumo_wintab.dll (from the folders set at the time of the call) and binds its three entry points.
 // An entry point the DLL lacks stays null, and so do all three when the load fails.
 inline HMODULE load_plugin(PluginInit_t& init, ImportKumoFunction_t& import_functions, PluginFin_t& fin) {
-    HMODULE plugin = LoadLibraryA(KUMO_BIN_DIR "/kumo_wintab.dll");
+    HMODULE plugin = LoadLibraryA(bin_path("/kumo_wintab.dll").c_str());
     init = nullptr;
     import_functions = nullptr;
     fin = nullptr;

@@ -21,14 +21,14 @@ LRESULT CALLBACK host_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 } // namespace
 
 HMODULE load_host_runtime(HostControl& control) {
-    HMODULE runtime = LoadLibraryA(KUMO_BIN_DIR "/kumo_runtime.dll");
+    HMODULE runtime = LoadLibraryA(bin_path("/kumo_runtime.dll").c_str());
     if (runtime == nullptr || !bind_host_control(runtime, &control))
         return nullptr;
     return runtime;
 }
 
 HMODULE load_sim_driver(const char* variant, SimControl& control) {
-    const std::string folder = std::string(KUMO_BIN_DIR) + "/drivers/" + variant;
+    const std::string folder = bin_path("/drivers/") + variant;
     SetDllDirectoryA(folder.c_str());
     HMODULE driver = LoadLibraryA((folder + "/wintab32.dll").c_str());
     if (driver == nullptr)
