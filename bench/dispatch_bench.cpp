@@ -6,8 +6,7 @@
 // - host evaluation: the same, and the window procedure hands the host one call text per packet, made
 //   beforehand: what the host spends on a call (the stand-in's kumo_eval records the text).
 // - bare subclass (when the plug-in hooks by comctl32 subclassing): the same again with a comctl32 subclass
-// on
-//   the window that routes messages as the plug-in's hook does and nothing more: what subclassing costs.
+//   on the window that routes messages as the plug-in's hook does and nothing more: what subclassing costs.
 // - plug-in: its context is open; its hook takes the message, fetches the packet from the driver, builds the
 //   call text and calls kumo_eval.
 // Each run is timed whole (injection, posting, peeking, dispatch: packets per second) and inside

@@ -1,12 +1,12 @@
 // Control functions of the host runtime stand-in (kumo_runtime.dll), for tests and the host program.
 // They are exported beside the 86 kumo_ names. A test either links the import library and calls them
-// directly, or loads the DLL from KUMO_BIN_DIR and fills a HostControl table with bind_host_control.
+// directly, or loads the DLL from the build's bin folder and fills a HostControl table with
+// bind_host_control.
 //
 // What the stand-in keeps:
 // - every command that kumo_addFunction registered, in order (name and template copied at registration);
 // - every text given to kumo_eval, copied when the call begins, before the evaluator runs: the host has read
-// the
-//   whole text before any script code (a handler that may re-enter the plug-in) runs;
+//   the whole text before any script code (a handler that may re-enter the plug-in) runs;
 // - every value: kumo_var_new and the default evaluator make values that count as created; kumo_var_free of a
 //   live value counts as freed; kumo_var_free of anything else (null, a freed value, an argument value that
 //   the host owns, an unknown pointer) counts as a bad free and touches nothing. Records are kept until
