@@ -18,15 +18,20 @@ inline std::wstring utf8_to_wide(const std::string& text) {
     return wide;
 }
 
-inline std::string wide_to_utf8(const std::wstring& text) {
+// UTF-16 text in the given code page (CP_UTF8, or CP_ACP for a path that a narrow Win32 function takes).
+inline std::string wide_to_code_page(const std::wstring& text, UINT code_page) {
     if (text.empty())
         return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+    int length = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                                      nullptr, nullptr);
     std::string out(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
+    WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
                         nullptr);
     return out;
+}
+
+inline std::string wide_to_utf8(const std::wstring& text) {
+    return wide_to_code_page(text, CP_UTF8);
 }
 
 // UTF-8 to code page 932: 0 (with `error` set) for text that is not UTF-8 or has a character that code page

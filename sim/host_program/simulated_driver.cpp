@@ -31,15 +31,7 @@ int bind_simulated_driver(HostSession& session, std::string& error) {
 
 // The driver takes paths in the ANSI code page.
 static std::string ansi_path(const std::string& path) {
-    std::wstring wide = utf8_to_wide(path);
-    if (wide.empty())
-        return {};
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                     nullptr, nullptr);
-    std::string out(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr,
-                        nullptr);
-    return out;
+    return wide_to_code_page(utf8_to_wide(path), CP_ACP);
 }
 
 int load_profile_file(HostSession& session, const std::string& path, std::string& error) {
