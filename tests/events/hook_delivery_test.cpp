@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command_session.h"
-#include "host_sdk/entry_point.h"
-#include "plugin_module.h"
+#include "plugin_session.h"
 #include "test_window.h"
 #include "wintab/wintab_types.h"
 
@@ -26,52 +24,43 @@ LRESULT CALLBACK host_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
-void pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&message);
-}
+// The plug-in loads the driver itself, at its first command, and hooks the window the test makes.
+class HookDelivery : public PluginSessionTest {
+  protected:
+    HookDelivery() {
+        use_host_main_window = false;
+        load_driver_first = false;
+    }
+};
 
 } // namespace
 
-TEST(HookDelivery, MoveArrivesAfterThePolledPacketsAndPacketMessagesAreTaken) {
-    HWND window = create_top_level_window("kumo_delivery_test_window", host_window_proc);
+TEST_F(HookDelivery, MoveArrivesAfterThePolledPacketsAndPacketMessagesAreTaken) {
+    ASSERT_EQ(init_answer, 1) << "comctl32 subclassing";
+    window = create_top_level_window("kumo_delivery_test_window", host_window_proc);
     ASSERT_NE(window, nullptr);
-    CommandSession session;
-    session.start(false);
-    host_control = &session.host;
+    host_control = &host;
 
-    ASSERT_NO_FATAL_FAILURE(session.load_plugin_dll());
-    ASSERT_EQ(session.init_answer, 1) << "comctl32 subclassing";
-    ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
-
-    const char* name[] = {"onPen"};
-    EXPECT_EQ(session.call_bytes("WT受信イベント設定", name, 1), "");
-    ASSERT_EQ(session.call("WT初期化"), "OK");
-    ASSERT_EQ(session.call("WT有効"), "OK");
-    SimControl driver{};
-    ASSERT_TRUE(bind_loaded_sim_driver(driver));
-    const auto inject = driver.inject;
+    EXPECT_EQ(command("WT受信イベント設定", "onPen"), "");
+    ASSERT_EQ(command("WT初期化"), "OK");
+    ASSERT_EQ(command("WT有効"), "OK");
+    ASSERT_NO_FATAL_FAILURE(bind_loaded_driver());
     SimSample sample{1, 0, 100, 200, 0, 0, 0, 0, 0, 0};
-    ASSERT_NE(inject(&sample), 0);
+    ASSERT_NE(sim.inject(&sample), 0);
 
     // The packet is queued and its message posted; the move comes first and drains the queue.
     SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(host_saw, std::vector<std::string>{"move after 1 calls"});
-    ASSERT_EQ(session.host.eval_count(), 1);
-    EXPECT_EQ(std::string(session.host.eval_text(0)).rfind("onPen(", 0), 0u) << session.host.eval_text(0);
-    pump(); // the posted packet message: taken by the hook, though its packet is gone
+    ASSERT_EQ(host.eval_count(), 1);
+    EXPECT_EQ(std::string(host.eval_text(0)).rfind("onPen(", 0), 0u) << host.eval_text(0);
+    pump_messages(); // the posted packet message: taken by the hook, though its packet is gone
     EXPECT_EQ(host_saw, std::vector<std::string>{"move after 1 calls"});
 
     // Closed: packet messages and moves go to the host as they are, and nothing is polled.
-    EXPECT_EQ(session.call("WT破棄"), "OK");
+    EXPECT_EQ(command("WT破棄"), "OK");
     PostMessageA(window, WT_PACKET, 1, 0);
-    pump();
+    pump_messages();
     SendMessageA(window, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(host_saw, (std::vector<std::string>{"move after 1 calls", "packet", "move after 1 calls"}));
-
-    session.plugin_fin();
-    EXPECT_EQ(session.host.bad_frees(), 0);
-    FreeLibrary(session.plugin);
-    DestroyWindow(window);
+    expect_results_freed();
 }

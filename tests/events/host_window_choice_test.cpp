@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "command_session.h"
-#include "host_sdk/entry_point.h"
-#include "plugin_module.h"
-#include "stand_ins.h"
+#include "plugin_session.h"
 #include "test_window.h"
 #include "wintab/wintab_types.h"
 
@@ -48,56 +45,44 @@ HWND make_window(const char* title, bool visible, HWND owner = nullptr) {
     return window;
 }
 
-class HostWindowChoice : public ::testing::Test {
+// The plug-in loads the driver at its first command unless the test did, and chooses among the windows the
+// test makes.
+class HostWindowChoice : public PluginSessionTest {
   protected:
+    HostWindowChoice() {
+        use_host_main_window = false;
+        load_driver_first = false;
+    }
     void SetUp() override {
         seen_packet_messages.clear();
         host_mouse_moves = 0;
-        session.start(false);
-        ASSERT_NO_FATAL_FAILURE(session.load_plugin_dll());
-        ASSERT_EQ(session.init_answer, 1);
-        ASSERT_TRUE(SetDllDirectoryA(driver_folder("full").c_str()));
-    }
-    void TearDown() override {
-        if (session.plugin_fin)
-            session.plugin_fin();
-        EXPECT_EQ(session.host.bad_frees(), 0);
-        if (session.plugin)
-            FreeLibrary(session.plugin);
+        PluginSessionTest::SetUp();
+        ASSERT_EQ(init_answer, 1);
     }
 
     // The driver as the plug-in loaded it (or as the test loaded it first).
-    SimControl driver() {
+    SimControl driver_control() {
         SimControl control{};
-        EXPECT_TRUE(bind_loaded_sim_driver(control));
+        EXPECT_TRUE(bind_sim_control(GetModuleHandleA("wintab32.dll"), &control));
         return control;
     }
     void load_driver_now() {
-        ASSERT_NE(LoadLibraryA((driver_folder("full") + "/wintab32.dll").c_str()), nullptr);
+        ASSERT_NE(LoadLibraryA(bin_path("/drivers/full/wintab32.dll").c_str()), nullptr);
     }
     // Opens and enables the tablet. The plug-in loads the driver at its first command unless the test did;
     // the driver then gets a tablet whose call texts are short to write down.
     void open_with_handler(const char* mode = nullptr) {
         if (GetModuleHandleA("wintab32.dll") == nullptr)
-            session.call("WT情報取得");
-        auto load_profile = driver().load_profile;
+            command("WT情報取得");
+        auto load_profile = driver_control().load_profile;
         ASSERT_NE(load_profile, nullptr);
         ASSERT_EQ(load_profile(plain_tablet.c_str()), 1);
-        const char* name[] = {"onPen"};
-        EXPECT_EQ(session.call_bytes("WT受信イベント設定", name, 1), "");
-        if (mode == nullptr) {
-            ASSERT_EQ(session.call("WT初期化"), "OK");
-        } else {
-            const std::string mode_bytes = utf8_to_cp932(mode);
-            const char* option[] = {mode_bytes.c_str()};
-            ASSERT_EQ(cp932_to_utf8(session.call_bytes("WT初期化", option, 1)), "OK");
-        }
-        ASSERT_EQ(session.call("WT有効"), "OK");
+        start_session("onPen", mode);
     }
     // Queues one sample at x without dispatching anything; the driver announces it to its own window and
     // posts the packet message to the context's window.
     void inject(int32_t x) {
-        auto inject_sample = driver().inject;
+        auto inject_sample = driver_control().inject;
         ASSERT_NE(inject_sample, nullptr);
         SimSample sample{1, 0, x, 0, 0, 0, 0, 0, 0, 0};
         ASSERT_NE(inject_sample(&sample), 0);
@@ -105,25 +90,25 @@ class HostWindowChoice : public ::testing::Test {
     // The handler calls so far, as their x arguments.
     std::vector<std::string> calls() {
         std::vector<std::string> texts;
-        for (int i = 0; i < session.host.eval_count(); ++i)
-            texts.push_back(session.host.eval_text(i));
+        for (int i = 0; i < host.eval_count(); ++i)
+            texts.push_back(host.eval_text(i));
         return texts;
     }
     static std::string call_at(int32_t x) {
         return "onPen(1,0," + std::to_string(x) + R"(,0,"","","","","","","","",""))";
     }
     int driver_notifications() {
-        auto notifications = driver().driver_notifications;
+        auto notifications = driver_control().driver_notifications;
         return notifications ? notifications() : -1;
     }
-    // Delivery through `host`: packets arrive (by packet message in pen mode, none in mouse mode) and a mouse
-    // move on it polls the queue.
-    void expect_delivery_through(HWND host) {
+    // Delivery through `host_window`: packets arrive (by packet message in pen mode, none in mouse mode) and
+    // a mouse move on it polls the queue.
+    void expect_delivery_through(HWND host_window) {
         const std::vector<std::string> before = calls();
         inject(101);
         pump_messages();
         inject(102);
-        SendMessageA(host, WM_MOUSEMOVE, 0, 0);
+        SendMessageA(host_window, WM_MOUSEMOVE, 0, 0);
         pump_messages();
         std::vector<std::string> expected = before;
         expected.push_back(call_at(101));
@@ -131,8 +116,6 @@ class HostWindowChoice : public ::testing::Test {
         EXPECT_EQ(calls(), expected);
     }
     void check_choice_among_hidden_windows(bool driver_before_windows, const char* mode);
-
-    CommandSession session;
 };
 
 } // namespace
@@ -144,20 +127,20 @@ void HostWindowChoice::check_choice_among_hidden_windows(bool driver_before_wind
         load_driver_now();
     HWND hidden = make_window("hidden", false);
     HWND hidden_owned = make_window("hidden-owned", false, hidden);
-    HWND host = make_window("host", true);
+    HWND host_window = make_window("host", true);
     open_with_handler(mode);
-    auto driver_window = driver().driver_window;
+    auto driver_window = driver_control().driver_window;
     ASSERT_NE(driver_window, nullptr);
     ASSERT_NE(driver_window(), nullptr);
 
-    expect_delivery_through(host);
+    expect_delivery_through(host_window);
     EXPECT_EQ(driver_notifications(), 2) << "the driver's own window lost its notifications";
     PostMessageA(hidden, default_packet_message, 7, 0);
     PostMessageA(hidden_owned, default_packet_message, 8, 0);
     pump_messages();
     EXPECT_EQ(seen_packet_messages, (std::vector<std::string>{"hidden 7", "hidden-owned 8"}));
-    EXPECT_EQ(session.call("WT破棄"), "OK");
-    DestroyWindow(host);
+    EXPECT_EQ(command("WT破棄"), "OK");
+    DestroyWindow(host_window);
     DestroyWindow(hidden_owned);
     DestroyWindow(hidden);
 }
@@ -176,22 +159,22 @@ TEST_F(HostWindowChoice, DriverLoadedAtTheFirstCommandInMouseMode) {
 
 // Without a visible window a hidden one serves, but only until the host shows its own.
 TEST_F(HostWindowChoice, AFallbackIsReplacedOnceTheHostShowsItsWindow) {
-    HWND host = make_window("host", false);
+    HWND host_window = make_window("host", false);
     HWND other = make_window("other", false); // the first one enumerated: the newest is on top
 
     open_with_handler();
-    ShowWindow(host, SW_SHOWNORMAL);
-    EXPECT_EQ(session.call("WT破棄"), "OK");
+    ShowWindow(host_window, SW_SHOWNORMAL);
+    EXPECT_EQ(command("WT破棄"), "OK");
     open_with_handler();
 
-    expect_delivery_through(host);
+    expect_delivery_through(host_window);
     PostMessageA(other, default_packet_message, 9, 0);
     pump_messages();
     EXPECT_EQ(seen_packet_messages, (std::vector<std::string>{"other 9"}));
     SendMessageA(other, WM_MOUSEMOVE, 0, 0);
-    EXPECT_EQ(session.host.eval_count(), 2) << "a mouse move on a window not chosen polled the queue";
-    EXPECT_EQ(session.call("WT破棄"), "OK");
-    DestroyWindow(host);
+    EXPECT_EQ(host.eval_count(), 2) << "a mouse move on a window not chosen polled the queue";
+    EXPECT_EQ(command("WT破棄"), "OK");
+    DestroyWindow(host_window);
     DestroyWindow(other);
 }
 
@@ -207,22 +190,17 @@ TEST_F(HostWindowChoice, ADestroyedHostWindowIsLookedForAgain) {
     open_with_handler();
     expect_delivery_through(second);
     EXPECT_EQ(host_mouse_moves, 2) << "every mouse move still reaches the host after the poll";
-    EXPECT_EQ(session.call("WT破棄"), "OK");
+    EXPECT_EQ(command("WT破棄"), "OK");
     DestroyWindow(second);
 }
 
 // A driver whose default context has another message base: its packet messages are the context's, and a
 // message of the default number is the host's own.
 TEST_F(HostWindowChoice, PacketMessagesFollowTheContextsMessageBase) {
-    HWND host = make_window("host", true);
-    SimControl sim{};
+    HWND host_window = make_window("host", true);
     ASSERT_NE(load_sim_driver("full", sim), nullptr);
-    ASSERT_EQ(sim.load_profile((plain_tablet + "context.digitizing.lcMsgBase = 0x7100\n").c_str()), 1)
-        << sim.last_error();
-    const char* name[] = {"onPen"};
-    EXPECT_EQ(session.call_bytes("WT受信イベント設定", name, 1), "");
-    ASSERT_EQ(session.call("WT初期化"), "OK");
-    ASSERT_EQ(session.call("WT有効"), "OK");
+    load_profile(plain_tablet + "context.digitizing.lcMsgBase = 0x7100\n");
+    start_session("onPen");
 
     SimSample sample{1, 0, 300, 400, 0, 0, 0, 0, 0, 0};
     ASSERT_NE(sim.inject(&sample), 0);
@@ -231,21 +209,21 @@ TEST_F(HostWindowChoice, PacketMessagesFollowTheContextsMessageBase) {
     EXPECT_EQ(sim.queue_length(), 0);
 
     // 0x7FF0 is no packet message of this context: the host gets it unchanged.
-    EXPECT_EQ(SendMessageA(host, default_packet_message, 5, 6), 0);
+    EXPECT_EQ(SendMessageA(host_window, default_packet_message, 5, 6), 0);
     EXPECT_EQ(seen_packet_messages, (std::vector<std::string>{"host 5"}));
-    EXPECT_EQ(session.host.eval_count(), 1);
-    EXPECT_EQ(session.call("WT破棄"), "OK");
-    DestroyWindow(host);
+    EXPECT_EQ(host.eval_count(), 1);
+    EXPECT_EQ(command("WT破棄"), "OK");
+    DestroyWindow(host_window);
 }
 
 // The benchmark's baseline: with driver.window = quiet the driver's window is told of no packet.
 TEST_F(HostWindowChoice, AQuietDriverTellsItsWindowNothing) {
-    HWND host = make_window("host", true);
+    HWND host_window = make_window("host", true);
     open_with_handler();
-    auto load_profile = driver().load_profile;
+    auto load_profile = driver_control().load_profile;
     ASSERT_EQ(load_profile((plain_tablet + "driver.window = quiet\n").c_str()), 1);
-    expect_delivery_through(host);
+    expect_delivery_through(host_window);
     EXPECT_EQ(driver_notifications(), 0);
-    EXPECT_EQ(session.call("WT破棄"), "OK");
-    DestroyWindow(host);
+    EXPECT_EQ(command("WT破棄"), "OK");
+    DestroyWindow(host_window);
 }

@@ -3,21 +3,34 @@
 #include "text_compare.h"
 
 void PluginSession::start() {
-    window = host_main_window(); // before the first opening: it becomes the host's main window
-    ASSERT_NE(window, nullptr);
+    if (use_host_main_window) {
+        window = host_main_window(); // before the first opening: it becomes the host's main window
+        ASSERT_NE(window, nullptr);
+    }
     runtime = load_host_runtime(host);
     ASSERT_NE(runtime, nullptr) << "bin/kumo_runtime.dll";
-    driver = load_sim_driver(driver_variant, sim);
-    ASSERT_NE(driver, nullptr) << "bin/drivers/" << driver_variant << "/wintab32.dll";
+    if (load_driver_first) {
+        driver = load_sim_driver(driver_variant, sim);
+        ASSERT_NE(driver, nullptr) << "bin/drivers/" << driver_variant << "/wintab32.dll";
+    } else {
+        ASSERT_TRUE(SetDllDirectoryA(bin_path(std::string("/drivers/") + driver_variant).c_str()));
+    }
     if (entries.init == nullptr) {
         plugin = load_plugin(entries.init, entries.import_functions, entries.fin);
         ASSERT_NE(plugin, nullptr) << "bin/kumo_wintab.dll";
     }
     ASSERT_TRUE(entries.init && entries.import_functions && entries.fin);
     host.reset();
-    sim.reset();
-    entries.init(runtime);
+    if (sim.reset)
+        sim.reset();
+    init_answer = entries.init(runtime);
     entries.import_functions();
+}
+
+void PluginSession::bind_loaded_driver() {
+    HMODULE loaded = GetModuleHandleA("wintab32.dll");
+    ASSERT_NE(loaded, nullptr) << "no wintab32.dll loaded";
+    ASSERT_TRUE(bind_sim_control(loaded, &sim));
 }
 
 void PluginSession::finish() {
@@ -26,6 +39,9 @@ void PluginSession::finish() {
     if (entries.fin)
         entries.fin();
     pump_messages();
+    if (host.bad_frees) {
+        EXPECT_EQ(host.bad_frees(), 0) << "the plug-in freed a value that was not its own to free";
+    }
     if (driver != nullptr)
         FreeLibrary(driver);
     driver = nullptr;

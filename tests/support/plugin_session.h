@@ -30,14 +30,22 @@ struct PluginSession {
     // that it can read their records).
     const char* driver_variant = "full";
     PluginEntries entries{};
+    // Also before start(): false when the test makes its own windows and lets the plug-in choose among them
+    // (the fixture's window is then never made); false when the plug-in is to load the driver itself at its
+    // first command that needs it (the variant's folder is only made the one searched, and `sim` is bound by
+    // bind_loaded_driver once it is loaded).
+    bool use_host_main_window = true;
+    bool load_driver_first = true;
 
     // The window, the runtime and the driver loaded, both stand-ins reset, PluginInit and ImportKumoFunction
     // called. Fails the test (fatally) when a module is missing: check HasFatalFailure() after it.
     void start();
-    // Any evaluator set back to the default, PluginFin, the messages left dispatched, the driver released
-    // (the next test may load another variant), the host reset.
+    // Any evaluator set back to the default, PluginFin, the messages left dispatched, no bad free (checked),
+    // the driver released (the next test may load another variant), the host reset.
     void finish();
 
+    // Binds `sim` to the driver the process has loaded (the plug-in's own load); fails the test without one.
+    void bind_loaded_driver();
     void load_profile(const std::string& text);
     // A command by its UTF-8 name with an optional UTF-8 argument; the answer in UTF-8.
     std::string command(const char* name_utf8, const char* argument_utf8 = nullptr);
@@ -53,6 +61,7 @@ struct PluginSession {
     std::vector<std::string> inject_plain(int first, int count, int y = 0);
 
     HWND window = nullptr;
+    int init_answer = -1; // what PluginInit answered: 1 with comctl32's subclassing
     HMODULE runtime = nullptr;
     HMODULE driver = nullptr;
     HMODULE plugin = nullptr;
