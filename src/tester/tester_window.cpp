@@ -20,7 +20,7 @@ inline constexpr int wide_answer_size = answer_text_size;
 inline constexpr int utf8_answer_size = 3 * answer_text_size;
 inline constexpr int margin = 8;
 inline constexpr int row_height = 22;
-inline constexpr int message_height = 40;
+inline constexpr int message_height = 52; // three lines, more by scrolling
 inline constexpr int report_width = 360;
 inline constexpr int button_width = 130;
 inline constexpr int radio_width = 130;
@@ -108,6 +108,8 @@ static void show_message(const wchar_t* line) {
         std::wcsncat(tester.message, L"\r\n", line_size - used - 1);
     std::wcsncat(tester.message, line, line_size - std::wcslen(tester.message) - 1);
     SetWindowTextW(control(id_message), tester.message);
+    SendMessageW(control(id_message), EM_SETSEL, line_size, line_size);
+    SendMessageW(control(id_message), EM_SCROLLCARET, 0, 0);
 }
 
 // Calls a command and judges its answer: `expect_ok` for the commands that answer "OK" or a message,
@@ -122,6 +124,7 @@ static int command(const char* name, const char* argument, AnswerExpectation exp
                       kind == answer_no_command ? tester.texts->no_command : tester.texts->no_value,
                       command_name(name));
         show_message(line);
+        std::strncpy(answer, "-", answer_text_size);
         return 0;
     }
     const int empty = answer[0] == '\0';
@@ -629,7 +632,7 @@ int open_tester_window(const TesterOptions& options) {
         return 0;
     make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, id_plugin_line);
     make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, id_answers);
-    make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, id_message);
+    make_control(L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, id_message);
     make_control(L"BUTTON", tester.texts->pen_mode, BS_AUTORADIOBUTTON | WS_GROUP, id_pen_mode);
     make_control(L"BUTTON", tester.texts->mouse_mode, BS_AUTORADIOBUTTON, id_mouse_mode);
     make_control(L"BUTTON", tester.texts->save_calls, BS_PUSHBUTTON, id_save_calls);
