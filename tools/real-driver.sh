@@ -52,6 +52,10 @@ for arch in win32 win64; do
     fi
     count_checks "$output"
     [ ${#picture[@]} -gt 0 ] && break
+    # The tablet tester's window with the same driver, checked on a screenshot of the X screen.
+    output=$(tests/real_driver/real_driver_bed.sh $arch $bin --tester 2>&1)
+    echo "$output"
+    count_checks "$output"
 done
 for line in "${not_run[@]}"; do
     echo "real driver not run: $line"

@@ -61,6 +61,7 @@ struct Canvas {
 
 struct TesterWindow {
     HWND window;
+    HFONT font;
     HWND controls[id_status - id_plugin_line + 1];
     TesterOptions options;
     const WindowTexts* texts;
@@ -599,7 +600,7 @@ static HWND make_control(const wchar_t* class_name, const wchar_t* text, DWORD s
     HWND handle = CreateWindowExW(
         id == id_report ? WS_EX_CLIENTEDGE : 0, class_name, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
         tester.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(tester.font), FALSE);
     tester.controls[id - id_plugin_line] = handle;
     return handle;
 }
@@ -612,6 +613,18 @@ void close_tester_window() {
 int open_tester_window(const TesterOptions& options) {
     tester.options = options;
     tester.texts = options.texts;
+    // The report and the call texts are Japanese whatever the user's language: a font with the Japanese
+    // character set, the size of the system's message font. Where "MS UI Gothic" is missing the font mapper
+    // takes another font of that character set.
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTW font = {};
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        font.lfHeight = metrics.lfMessageFont.lfHeight;
+    font.lfHeight = font.lfHeight ? font.lfHeight : -12;
+    font.lfCharSet = SHIFTJIS_CHARSET;
+    std::wcsncpy(font.lfFaceName, L"MS UI Gothic", LF_FACESIZE - 1);
+    tester.font = CreateFontIndirectW(&font);
     const wchar_t class_name[] = L"KumoWintabTester";
     WNDCLASSW window_class = {};
     window_class.lpfnWndProc = window_procedure;
