@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 files=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip" 2>&1)
-check "file list" "$files" "LICENSE README.txt docs/guide.en.md docs/guide.ja.md kumo_wintab.dll virtual-tablet/wintab32.dll virtual-tablet/wintab_profile.txt virtual-tablet/wintab_stroke.txt"
+check "file list" "$files" "LICENSE README.txt docs/guide.en.md docs/guide.ja.md docs/tester_real_driver.png kumo_wintab.dll kumo_wintab_tester.exe virtual-tablet/wintab32.dll virtual-tablet/wintab_profile.txt virtual-tablet/wintab_stroke.txt"
 python3 -m zipfile -e "$zip" "$unpacked" 2>/dev/null
 # "NAME SIZE, ..." for the sections listed by objdump -h.
 section_sizes() {
@@ -24,7 +24,7 @@ section_sizes() {
     done <<<"$1"
 }
 # The control functions of the simulated driver's test build all start with sim_.
-for dll in kumo_wintab.dll virtual-tablet/wintab32.dll; do
+for dll in kumo_wintab.dll kumo_wintab_tester.exe virtual-tablet/wintab32.dll; do
     path=$unpacked/$dll
     sections=$($objdump -h "$path" 2>&1)
     echo "size $dll: $(stat -c %s "$path" 2>&1) bytes ($(section_sizes "$sections"))"
@@ -33,8 +33,16 @@ for dll in kumo_wintab.dll virtual-tablet/wintab32.dll; do
     dump=$($objdump -p "$path" 2>&1)
     exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\] //p' | sort | tr '\n' ' ')
     check "$dll has no test-control export" "$(echo "$exports" | tr ' ' '\n' | grep '^sim_' | tr '\n' ' ')" ""
-    check "$dll imports only system DLLs" "$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')" "KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+    system_dlls="KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+    [ "$dll" = kumo_wintab_tester.exe ] && system_dlls="GDI32.DLL $system_dlls"
+    check "$dll imports only system DLLs" "$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')" "$system_dlls"
     [ "$dll" = kumo_wintab.dll ] && continue
+    if [ "$dll" = kumo_wintab_tester.exe ]; then
+        # The tester is the runtime module the plug-in binds its host entry points from.
+        check "$dll exports the host entry points the plug-in calls" "$exports" "kumo_addFunction kumo_bin2var kumo_eval kumo_getFuncArg kumo_var_free kumo_var_new "
+        check "$dll version resource" "$(python3 -c 'import sys; data = open(sys.argv[1], "rb").read(); key = "ProductVersion\0".encode("utf-16-le"); at = data.find(key) + len(key); at += at % 4; print(data[at:data.find(b"\0\0", at) + 1].decode("utf-16-le"))' "$path" 2>&1)" "$(basename "$zip" .zip | sed 's/^kumo_wintab-//')"
+        continue
+    fi
     check "$dll exports the nine Wintab entry points" "$exports" "WTClose WTEnable WTInfoA WTOpenA WTOverlap WTPacket WTPacketsGet WTQueueSizeGet WTQueueSizeSet "
     # The profile keys that make the test driver misbehave are left out of the build for users.
     check "$dll has no hostile switch" "$(grep -aoE 'packets_get_extra|packets_get_result|packet_result|open_fail_after' "$path" | sort -u | tr '\n' ' ')" ""
