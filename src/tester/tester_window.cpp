@@ -318,6 +318,8 @@ static void begin_session() {
     end_session();
     call_log_clear();
     tester.last_call[0] = L'\0';
+    tester.last_call_tick = GetTickCount();
+    tester.rate_calls = 0;
     const int init_ok =
         command(command_name_init, tester.options.mouse_mode ? tester_mouse_mode_option : nullptr, expect_ok);
     wchar_t init_answer[line_size];

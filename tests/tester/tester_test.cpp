@@ -58,28 +58,36 @@ struct TesterFolder {
         add(bin + "/virtual_tablet/wintab_stroke.txt", "wintab_stroke.txt");
     }
 
-    // Runs the tester with `options` and --save-report; the report's lines, or none when it did not finish.
-    std::vector<std::string> run(const std::string& options, DWORD* exit_code = nullptr) {
-        const std::string report = file("report.txt");
-        files.push_back(report);
-        std::string command_line =
-            "\"" + file("kumo_wintab_tester.exe") + "\" --save-report \"" + report + "\" " + options;
+    // Starts the tester with `options` and --save-report; finish() waits for it and reads the report.
+    PROCESS_INFORMATION start(const std::string& options) {
+        files.push_back(file("report.txt"));
+        // Appended piece by piece: gcc 12 warns falsely (-Wrestrict) on a literal + string chain here.
+        std::string command_line = "\"";
+        command_line += file("kumo_wintab_tester.exe");
+        command_line += "\" --save-report \"" + file("report.txt") + "\" " + options;
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
         if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, path.c_str(),
-                            &startup, &process)) {
+                            &startup, &process))
             ADD_FAILURE() << "cannot start " << command_line;
+        return process;
+    }
+    // The report's lines, or none when the tester did not finish.
+    std::vector<std::string> finish(PROCESS_INFORMATION process, DWORD* exit_code) {
+        if (!process.hProcess)
             return {};
-        }
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000)) << command_line;
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 60000));
         DWORD code = 9999;
         GetExitCodeProcess(process.hProcess, &code);
         if (exit_code)
             *exit_code = code;
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        return lines_of(read_all(report));
+        return lines_of(read_all(file("report.txt")));
+    }
+    std::vector<std::string> run(const std::string& options, DWORD* exit_code = nullptr) {
+        return finish(start(options), exit_code);
     }
 };
 
@@ -268,6 +276,54 @@ TEST(TesterVirtualTablet, ReceivesTheStrokeAsTheHostProgramDoesAndDrawsIt) {
     for (int ink : light_ink)
         light += ink;
     EXPECT_LT(light / light_ink.size() + 10, pressed / pressed_ink.size());
+}
+
+// The window of a running tester with that title, looked for up to 10 s.
+HWND tester_window(const wchar_t* title) {
+    for (int i = 0; i < 200; i++) {
+        if (HWND window = FindWindowW(L"KumoWintabTester", title))
+            return window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// Choosing mouse mode in the window reopens the context in that mode; the virtual tablet replays its stroke
+// to the new context, and the queued packets reach the canvas as the pointer moves over the window.
+TEST(TesterVirtualTablet, MouseModeChosenInTheWindowReceivesTheStrokeOnPointerMoves) {
+    TesterFolder folder;
+    folder.add(bin + "/kumo_wintab.dll", "kumo_wintab.dll");
+    folder.add_virtual_tablet();
+    const std::string calls = folder.file("calls.txt");
+    folder.files.push_back(calls);
+    const PROCESS_INFORMATION process =
+        folder.start("--lang en --save-calls \"" + calls + "\" --exit-when-idle 1500 --exit-after-ms 30000");
+    HWND window = tester_window(L"kumo_wintab tester - pen mode");
+    ASSERT_NE(nullptr, window);
+    const int mouse_mode_button = 104; // the radio button's control id (tester_window.cpp)
+    PostMessageW(GetDlgItem(window, mouse_mode_button), BM_CLICK, 0, 0);
+    ASSERT_EQ(window, tester_window(L"kumo_wintab tester - mouse mode"));
+    // A pointer move over the canvas every 20 ms until the tester has closed (1.5 s after the last call).
+    for (int i = 0; i < 1000 && IsWindow(window); i++) {
+        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(600 + i % 2, 400));
+        Sleep(20);
+    }
+    DWORD exit_code = 9999;
+    const ShownReport report = shown(folder.finish(process, &exit_code), 1);
+    EXPECT_EQ(0u, exit_code);
+    EXPECT_EQ("kumo_wintab tester - mouse mode", report.title);
+    EXPECT_EQ("WT初期化: OK    WT有効: OK", report.answers);
+
+    // Only the mouse-mode session's calls: every sample of the stroke once, in order.
+    const std::vector<std::string> received = lines_of(read_all(calls));
+    const std::vector<Sample> samples = stroke_samples(bin + "/virtual_tablet/wintab_stroke.txt");
+    ASSERT_EQ(samples.size(), received.size());
+    for (size_t i = 0; i < samples.size(); i++) {
+        const Sample& s = samples[i];
+        const std::string start = "ペン受信(" + std::to_string(s.cursor) + "," + std::to_string(s.buttons) +
+                                  "," + std::to_string(s.x) + "," + std::to_string(s.y) + ",";
+        ASSERT_EQ(start, received[i].substr(0, start.size())) << "call " << i + 1;
+    }
 }
 
 // Each situation with what the window says: the plug-in's own answers where it runs, the tester's message
