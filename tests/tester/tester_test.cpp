@@ -15,18 +15,6 @@ namespace {
 
 const std::string bin = KUMO_BIN_DIR;
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A folder the tester is copied into, with the files a case puts beside it; removed afterwards.
 struct TesterFolder {
     std::string path;

@@ -12,18 +12,6 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The answers the host program printed ("COMMAND -> ANSWER"), in order.
 std::vector<std::string> answers_in(const std::string& output) {
     std::vector<std::string> answers;
