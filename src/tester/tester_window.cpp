@@ -2,6 +2,7 @@
 // without a display), the session with the plug-in, the timer that keeps the status line fresh, and saving.
 #include "tester/tester_window.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -84,6 +85,15 @@ static char answer[answer_text_size];
 static wchar_t wide_answer[wide_answer_size];
 static char utf8_line[utf8_answer_size];
 
+// A formatted line, cut at line_size and always terminated, whatever the C runtime does on overflow.
+static void format_line(wchar_t (&line)[line_size], const wchar_t* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vswprintf(line, line_size, format, arguments);
+    va_end(arguments);
+    line[line_size - 1] = L'\0';
+}
+
 static HWND control(ControlId id) {
     return tester.controls[id - id_plugin_line];
 }
@@ -121,17 +131,15 @@ static int command(const char* name, const char* argument, AnswerExpectation exp
     wchar_t line[line_size];
     const int kind = runtime_call_command(name, argument, answer);
     if (kind == answer_no_command || kind == answer_no_value || kind == answer_no_record) {
-        std::swprintf(line, line_size,
-                      kind == answer_no_command ? tester.texts->no_command : tester.texts->no_value,
-                      command_name(name));
+        format_line(line, kind == answer_no_command ? tester.texts->no_command : tester.texts->no_value,
+                    command_name(name));
         show_message(line);
         std::strncpy(answer, "-", answer_text_size);
         return 0;
     }
     const int empty = answer[0] == '\0';
     if ((expectation == expect_empty) != empty) {
-        std::swprintf(line, line_size, tester.texts->unexpected_answer, command_name(name),
-                      from_cp932(answer));
+        format_line(line, tester.texts->unexpected_answer, command_name(name), from_cp932(answer));
         show_message(line);
         return 0;
     }
@@ -273,7 +281,7 @@ static void paint(HDC dc) {
 static void receive_call(const char* text, int is_handler_call) {
     wchar_t line[line_size];
     if (!is_handler_call) {
-        std::swprintf(line, line_size, tester.texts->not_a_handler_call, from_cp932(text));
+        format_line(line, tester.texts->not_a_handler_call, from_cp932(text));
         show_message(line);
         return;
     }
@@ -291,11 +299,11 @@ static void receive_call(const char* text, int is_handler_call) {
 
 static void update_status() {
     wchar_t line[line_size], full[line_size] = L"";
-    std::swprintf(line, line_size, tester.texts->status,
-                  tester.last_call[0] ? tester.last_call : tester.texts->no_call_yet,
-                  tester.packets_per_second, call_log_received());
+    format_line(line, tester.texts->status,
+                tester.last_call[0] ? tester.last_call : tester.texts->no_call_yet, tester.packets_per_second,
+                call_log_received());
     if (call_log_kept() < call_log_received())
-        std::swprintf(full, line_size, tester.texts->status_log_full, call_log_kept());
+        format_line(full, tester.texts->status_log_full, call_log_kept());
     std::wcsncat(line, full, line_size - std::wcslen(line) - 1);
     wchar_t shown[line_size];
     GetWindowTextW(control(id_status), shown, line_size);
@@ -334,14 +342,14 @@ static void begin_session() {
     wchar_t init_name[line_size];
     std::wcsncpy(init_name, command_name(command_name_init), line_size - 1);
     init_name[line_size - 1] = L'\0';
-    std::swprintf(tester.answers, line_size, L"%ls: %ls    %ls: %ls", init_name, init_answer,
-                  command_name(command_name_enable), enable_answer);
+    format_line(tester.answers, L"%ls: %ls    %ls: %ls", init_name, init_answer,
+                command_name(command_name_enable), enable_answer);
     SetWindowTextW(control(id_answers), tester.answers);
     read_context_extents();
     make_canvas(tester.canvas.area);
     wchar_t title[line_size];
-    std::swprintf(title, line_size, L"%ls - %ls", tester.texts->title,
-                  tester.options.mouse_mode ? tester.texts->mouse_mode : tester.texts->pen_mode);
+    format_line(title, L"%ls - %ls", tester.texts->title,
+                tester.options.mouse_mode ? tester.texts->mouse_mode : tester.texts->pen_mode);
     SetWindowTextW(tester.window, title);
     InvalidateRect(tester.window, nullptr, FALSE);
 }
@@ -350,12 +358,12 @@ static void start_plugin() {
     wchar_t line[line_size];
     const int loaded = load_plugin(L"kumo_wintab.dll", tester.plugin);
     if (loaded == plugin_missing)
-        std::swprintf(line, line_size, tester.texts->plugin_missing, tester.plugin.path);
+        format_line(line, tester.texts->plugin_missing, tester.plugin.path);
     else if (loaded == plugin_not_loadable)
-        std::swprintf(line, line_size, tester.texts->plugin_not_loadable, tester.plugin.path,
-                      static_cast<unsigned long>(tester.plugin.load_error));
+        format_line(line, tester.texts->plugin_not_loadable, tester.plugin.path,
+                    static_cast<unsigned long>(tester.plugin.load_error));
     else if (loaded == plugin_lacks_exports)
-        std::swprintf(line, line_size, tester.texts->plugin_not_kumogiri, tester.plugin.path);
+        format_line(line, tester.texts->plugin_not_kumogiri, tester.plugin.path);
     if (loaded != plugin_loaded) {
         show_message(line);
         return;
@@ -364,8 +372,8 @@ static void start_plugin() {
     const int length =
         MultiByteToWideChar(932, 0, tester.plugin.description, -1, description, plugin_description_size);
     description[length > 0 ? length - 1 : 0] = L'\0';
-    std::swprintf(line, line_size, tester.texts->plugin_line, tester.plugin.path, description,
-                  tester.plugin.version, tester.plugin.require);
+    format_line(line, tester.texts->plugin_line, tester.plugin.path, description, tester.plugin.version,
+                tester.plugin.require);
     SetWindowTextW(control(id_plugin_line), line);
     tester.plugin_ready = 1;
     runtime_set_receiver(tester_handler_name, receive_call);
@@ -467,7 +475,7 @@ static int save_report(const wchar_t* path) {
 
 static void save(int (*saver)(const wchar_t*), const wchar_t* path) {
     wchar_t line[line_size];
-    std::swprintf(line, line_size, saver(path) ? tester.texts->saved : tester.texts->not_saved, path);
+    format_line(line, saver(path) ? tester.texts->saved : tester.texts->not_saved, path);
     show_message(line);
 }
 
@@ -669,7 +677,7 @@ int open_tester_window(const TesterOptions& options) {
     SetTimer(tester.window, tick_timer, tick_ms, nullptr);
     if (options.bad_option[0]) {
         wchar_t line[line_size];
-        std::swprintf(line, line_size, tester.texts->bad_option, options.bad_option, tester_usage);
+        format_line(line, tester.texts->bad_option, options.bad_option, tester_usage);
         show_message(line);
     } else {
         start_plugin();

@@ -266,11 +266,17 @@ TEST(TesterVirtualTablet, ReceivesTheStrokeAsTheHostProgramDoesAndDrawsIt) {
     EXPECT_LT(light / light_ink.size() + 10, pressed / pressed_ink.size());
 }
 
-// The window of a running tester with that title, looked for up to 10 s.
-HWND tester_window(const wchar_t* title) {
+// The tester window of that process with that title, looked for up to 10 s. Only that process's: other
+// testers may run at the same time.
+HWND tester_window(DWORD process_id, const wchar_t* title) {
     for (int i = 0; i < 200; i++) {
-        if (HWND window = FindWindowW(L"KumoWintabTester", title))
-            return window;
+        HWND window = nullptr;
+        while ((window = FindWindowExW(nullptr, window, L"KumoWintabTester", title)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == process_id)
+                return window;
+        }
         Sleep(50);
     }
     return nullptr;
@@ -286,11 +292,11 @@ TEST(TesterVirtualTablet, MouseModeChosenInTheWindowReceivesTheStrokeOnPointerMo
     folder.files.push_back(calls);
     const PROCESS_INFORMATION process =
         folder.start("--lang en --save-calls \"" + calls + "\" --exit-when-idle 1500 --exit-after-ms 30000");
-    HWND window = tester_window(L"kumo_wintab tester - pen mode");
+    HWND window = tester_window(process.dwProcessId, L"kumo_wintab tester - pen mode");
     ASSERT_NE(nullptr, window);
     const int mouse_mode_button = 104; // the radio button's control id (tester_window.cpp)
     PostMessageW(GetDlgItem(window, mouse_mode_button), BM_CLICK, 0, 0);
-    ASSERT_EQ(window, tester_window(L"kumo_wintab tester - mouse mode"));
+    ASSERT_EQ(window, tester_window(process.dwProcessId, L"kumo_wintab tester - mouse mode"));
     // A pointer move over the canvas every 20 ms until the tester has closed (1.5 s after the last call).
     for (int i = 0; i < 1000 && IsWindow(window); i++) {
         PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(600 + i % 2, 400));
