@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "host_sdk/entry_point.h"
+#include "tester/tester_runtime.h"
 
 using PluginNumber_t = int(WINAPI*)();
 using PluginInfo_t = int(WINAPI*)(char* buffer, DWORD length);
@@ -61,9 +62,14 @@ int load_plugin(const wchar_t* file_name, LoadedPlugin& plugin) {
         FreeLibrary(module);
         return plugin_lacks_exports;
     }
-    plugin_api = api;
     plugin.version = api.PluginVersion();
     plugin.require = api.PluginRequire();
+    // As a host does: a plug-in that needs a newer interface than the runtime's is not started.
+    if (plugin.require > runtime_interface_version) {
+        FreeLibrary(module);
+        return plugin_too_new;
+    }
+    plugin_api = api;
     // Asked for its length first, then given a buffer with room for the NUL, as its contract wants.
     const int length = api.PluginInfo(nullptr, 0);
     if (length > 0 && length < plugin_description_size)

@@ -12,6 +12,7 @@ enum PluginLoadResult {
     plugin_missing = 0,        // no file of that name in the folder
     plugin_not_loadable = -1,  // the file is there but Windows would not load it
     plugin_lacks_exports = -2, // a DLL without the entry points of a kumogiri plug-in
+    plugin_too_new = -3,       // it requires a newer interface than the tester's runtime offers
 };
 
 struct LoadedPlugin {

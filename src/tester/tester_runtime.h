@@ -5,6 +5,9 @@
 
 #include "host_sdk/host_api.h"
 
+// The version of the plug-in interface that this runtime implements.
+inline constexpr int runtime_interface_version = 2;
+
 // What the evaluator does with a text: a call of the handler with its thirteen values, or anything else.
 using CallReceiver = void (*)(const char* text, int is_handler_call);
 

@@ -364,6 +364,9 @@ static void start_plugin() {
                     static_cast<unsigned long>(tester.plugin.load_error));
     else if (loaded == plugin_lacks_exports)
         format_line(line, tester.texts->plugin_not_kumogiri, tester.plugin.path);
+    else if (loaded == plugin_too_new)
+        format_line(line, tester.texts->plugin_too_new, tester.plugin.require, runtime_interface_version,
+                    tester.plugin.path);
     if (loaded != plugin_loaded) {
         show_message(line);
         return;

@@ -12,6 +12,7 @@ struct WindowTexts {
     const wchar_t* plugin_missing;      // path
     const wchar_t* plugin_not_loadable; // path, Windows error
     const wchar_t* plugin_not_kumogiri; // path
+    const wchar_t* plugin_too_new;      // required version, offered version, path
     const wchar_t* no_command;          // command
     const wchar_t* no_value;            // command
     const wchar_t* unexpected_answer;   // command, answer
@@ -36,6 +37,7 @@ inline constexpr WindowTexts japanese_texts = {
     L"プラグインを読み込めません: %ls (Windows のエラー %lu)\r\n32 ビットの kumo_wintab.dll "
     L"か確かめてください。",
     L"kumogiri のプラグインではありません: %ls",
+    L"このプラグインはインターフェース %d を必要としますが、テスターは %d までです: %ls",
     L"%ls: プラグインにこの命令がありません",
     L"%ls: 答えの値が返されませんでした",
     L"%ls の予期しない答え: \"%ls\"",
@@ -59,6 +61,7 @@ inline constexpr WindowTexts english_texts = {
     L"The plug-in was not found: %ls\r\nPut kumo_wintab.dll in the tester's folder.",
     L"The plug-in cannot be loaded: %ls (Windows error %lu)\r\nCheck that it is the 32-bit kumo_wintab.dll.",
     L"Not a kumogiri plug-in: %ls",
+    L"The plug-in requires interface %d; the tester offers %d: %ls",
     L"%ls: the plug-in has no such command",
     L"%ls: no answer value was returned",
     L"Unexpected answer of %ls: \"%ls\"",

@@ -1,6 +1,7 @@
 // A plug-in that answers the tester oddly, built as another kumo_wintab.dll: WT情報取得 returns no value,
 // WT受信イベント設定 evaluates a text that is no call of the handler and answers "?", WT初期化 answers "OK",
-// WT有効 is not registered.
+// WT有効 is not registered. PluginRequire answers ODD_PLUGIN_REQUIRES
+// (tests/tester/CMakeLists.txt builds it twice).
 #include <windows.h>
 
 struct Record;
@@ -45,7 +46,7 @@ int WINAPI PluginVersion() {
     return 2;
 }
 int WINAPI PluginRequire() {
-    return 2;
+    return ODD_PLUGIN_REQUIRES;
 }
 int WINAPI PluginInfo(char* buffer, DWORD length) {
     if (buffer && length >= 4)

@@ -348,6 +348,8 @@ TEST(TesterSituations, EachShowsItsMessageAndTheTesterEndsNormally) {
          ""},
         {"another DLL under the plug-in's name", "/user_driver/wintab32.dll", nullptr, nullptr, "--lang en",
          1, "kumo_wintab tester", "", "Not a kumogiri plug-in: PATH\n", ""},
+        {"a plug-in for a newer host", "/newer_plugin/kumo_wintab.dll", nullptr, nullptr, "--lang en", 1,
+         "kumo_wintab tester", "", "The plug-in requires interface 3; the tester offers 2: PATH\n", ""},
         {"no driver", "/kumo_wintab.dll", nullptr, nullptr, "--lang en", 1, "kumo_wintab tester - pen mode",
          "WT初期化: Wintab.dllの読み込みに失敗しているため、機能を利用できません    WT有効: -", "\n",
          "wintabのDLL:×\n"},
