@@ -151,10 +151,3 @@ int runtime_call_command(const char* name, const char* argument, char (&text)[an
     kumo_var_free(answer);
     return answer_text;
 }
-
-int runtime_live_values() {
-    int live = 0;
-    for (const HostValueRecord& record : runtime.values)
-        live += record.in_use;
-    return live;
-}

@@ -26,7 +26,3 @@ enum AnswerKind {
 // Calls the registered command `name` with one argument (null: none) as the interpreter would, copies the
 // answer's text into `text` (code page 932, NUL-terminated, cut at answer_text_size) and frees the answer.
 int runtime_call_command(const char* name, const char* argument, char (&text)[answer_text_size]);
-
-// Values created and not yet freed (command answers are freed by the tester, evaluation results by the
-// plug-in): what a leak in either would show.
-int runtime_live_values();
