@@ -71,6 +71,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        forward_mouse_move(message);
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

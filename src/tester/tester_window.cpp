@@ -618,6 +618,18 @@ static HWND make_control(const wchar_t* class_name, const wchar_t* text, DWORD s
     return handle;
 }
 
+void forward_mouse_move(const MSG& message) {
+    // In mouse mode the plug-in polls the driver on the main window's pointer moves; over a control they
+    // would reach only the control, and the queue would wait (or overflow) until the pointer came back to the
+    // canvas.
+    if (message.message != WM_MOUSEMOVE || !tester.window || message.hwnd == tester.window ||
+        GetAncestor(message.hwnd, GA_ROOT) != tester.window)
+        return;
+    POINT point = {static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
+    MapWindowPoints(message.hwnd, tester.window, &point, 1);
+    SendMessageW(tester.window, WM_MOUSEMOVE, message.wParam, MAKELPARAM(point.x, point.y));
+}
+
 void close_tester_window() {
     tester.plugin_ready = 0;
     unload_plugin();

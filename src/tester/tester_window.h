@@ -22,5 +22,8 @@ struct TesterOptions {
 // Makes the window, loads the plug-in beside the program and opens a session; 0 when the window could not be
 // made. Run the message loop afterwards: the window ends it when it is closed.
 int open_tester_window(const TesterOptions& options);
+// A pointer move over one of the window's controls is also given to the window itself: the whole tester
+// window is the host's window to the plug-in. For every message of the loop, before it is dispatched.
+void forward_mouse_move(const MSG& message);
 // After the message loop: PluginFin, and the plug-in freed.
 void close_tester_window();

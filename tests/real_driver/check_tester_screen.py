@@ -43,7 +43,7 @@ def count_around(screen, cx, cy, radius, test):
                if 0 <= x < width and 0 <= y < height and test(rows[y][x]))
 
 
-def check_screen(screen, rows, problems, summary):
+def check_screen(screen, rows, mode, problems, summary):
     box = paper_box(screen)
     if not box or box[2] - box[0] < 100:
         problems.append("no canvas of the tester on the screenshot (no pixel of the paper's colour)")
@@ -51,11 +51,15 @@ def check_screen(screen, rows, problems, summary):
     left, top, right, bottom = box
     width, height = right - left, bottom - top
     aspect = width / height
-    expected_aspect = expected_calls.TABLET_WIDTH / expected_calls.TABLET_HEIGHT
+    # The context's area: the tablet in pen mode, the screen in mouse mode.
+    expected_aspect = (expected_calls.TABLET_WIDTH / expected_calls.TABLET_HEIGHT if mode == "pen" else
+                       expected_calls.SCREEN_WIDTH / expected_calls.SCREEN_HEIGHT)
     if abs(aspect - expected_aspect) > 0.01:
-        problems.append(f"the canvas's tablet area is {width + 1} x {height + 1}, not the tablet's aspect")
+        problems.append(f"the canvas's area is {width + 1} x {height + 1}, not the aspect of the {mode} mode context")
 
-    def at(x, y):  # a device position on the screen: pen mode, tablet units with Y up, shown Y down
+    # A device position on the canvas: in pen mode tablet units with Y up, in mouse mode the screen pixel under
+    # the pen; either way the tablet fills the area, Y shown downward.
+    def at(x, y):
         return (left + int(x / expected_calls.TABLET_WIDTH * width + 0.5),
                 top + int(y / expected_calls.TABLET_HEIGHT * height + 0.5))
 
@@ -96,7 +100,7 @@ def check_screen(screen, rows, problems, summary):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--run", "--device-values", "--report", "--exit-code", "--folder"):
+    for option in ("--run", "--mode", "--device-values", "--report", "--exit-code", "--folder"):
         parser.add_argument(option, required=True)
     parser.add_argument("--keep-png")
     arguments = parser.parse_args()
@@ -115,7 +119,7 @@ def main():
     if len(shown) < 7:
         problems.append(f"the window's report has {len(shown)} lines")
         shown += [""] * 7
-    if shown[0] != "kumo_wintab tester - pen mode" or shown[2] != "WT初期化: OK    WT有効: OK":
+    if shown[0] != f"kumo_wintab tester - {arguments.mode} mode" or shown[2] != "WT初期化: OK    WT有効: OK":
         problems.append(f"the window shows {shown[0]!r} and {shown[2]!r}")
     info_report = [line for line in shown[6:] if line]
     expected_report = check_run.read(arguments.report).rstrip("\n").split("\n")
@@ -125,13 +129,18 @@ def main():
 
     rows = expected_calls.device_values(arguments.device_values)
     packets = expected_calls.packets(rows)
-    expected = [expected_calls.call_text(HANDLER, packet, "pen") for packet in packets]
+    expected = [expected_calls.call_text(HANDLER, packet, arguments.mode) for packet in packets]
     received = check_run.read(os.path.join(folder, "calls.txt")).split("\n")
     received = received[:-1] if received and received[-1] == "" else received
-    whole, skipped = check_run.delivered_with_proximity_gaps(expected, [p[6] for p in packets], received)
+    # Pen mode may miss the proximity packets that Wine queues without a packet message; mouse mode takes all.
+    if arguments.mode == "pen":
+        whole, skipped = check_run.delivered_with_proximity_gaps(expected, [p[6] for p in packets], received)
+    else:
+        whole, skipped = received == expected, 0
     if whole:
-        summary.append(f"{len(received)} of {len(expected)} packets ({skipped} proximity packets without a "
-                       f"message discarded), 0 lost, 0 repeated")
+        gap = f" ({skipped} proximity packet{'s' if skipped != 1 else ''} without a message discarded)" \
+            if skipped else ""
+        summary.append(f"{len(received)} of {len(expected)} packets{gap}, 0 lost, 0 repeated")
         if not shown[5].endswith(f"  |  {len(received)} calls"):
             problems.append(f"the status line says {shown[5]!r}")
     else:
@@ -141,7 +150,7 @@ def main():
     screen_path = os.path.join(folder, "screen.xwd")
     if os.path.exists(screen_path):
         screen = picture.read_xwd(screen_path)
-        check_screen(screen, rows, problems, summary)
+        check_screen(screen, rows, arguments.mode, problems, summary)
         if arguments.keep_png:
             picture.write_png(arguments.keep_png, screen)
             summary.append(f"screenshot kept as {arguments.keep_png}")

@@ -143,8 +143,10 @@ run_session() {
 passed=0 failed=0
 if [ $tester = 1 ]; then
     source "$here/tester_session.sh"
-    if run_tester_session; then passed=1; else failed=1; fi
-    echo "real driver $arch tester: 1 run in $((($(date +%s%3N) - started) / 1000)) s"
+    for mode in pen mouse; do
+        if run_tester_session $mode; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    done
+    echo "real driver $arch tester: 2 runs in $((($(date +%s%3N) - started) / 1000)) s"
     echo "real driver $arch tester checks: $passed passed, $failed failed"
     [ $failed -eq 0 ]
     exit
