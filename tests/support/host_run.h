@@ -35,6 +35,16 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// A script's session with bin/virtual_tablet (the driver with the sample profile and stroke beside it): the
+// handler named, the context opened and enabled, six seconds of message dispatch while the stroke replays.
+inline const std::string virtual_tablet_session = "!driver virtual_tablet\n"
+                                                  "WT受信イベント設定 ペン受信\n"
+                                                  "WT初期化\n"
+                                                  "WT有効\n"
+                                                  "!wait 6000\n"
+                                                  "WT無効\n"
+                                                  "WT破棄\n";
+
 inline void write_all(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }

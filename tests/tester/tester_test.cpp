@@ -195,14 +195,7 @@ TEST(TesterVirtualTablet, ReceivesTheStrokeAsTheHostProgramDoesAndDrawsIt) {
         << report.info_report;
 
     // The host program with the same tablet: what its evaluator printed, call by call.
-    const std::string script = "!driver virtual_tablet\n"
-                               "WT受信イベント設定 ペン受信\n"
-                               "WT初期化\n"
-                               "WT有効\n"
-                               "!wait 6000\n"
-                               "WT無効\n"
-                               "WT破棄\n";
-    const HostRun host = run_host("", &script);
+    const HostRun host = run_host("", &virtual_tablet_session);
     std::vector<std::string> host_calls;
     for (const std::string& line : lines_of(host.out))
         if (line.compare(0, 6, "eval: ") == 0)
