@@ -55,7 +55,12 @@ for arch in win32 win64; do
     [ ${#picture[@]} -gt 0 ] && break
     # The tablet tester's window with the same driver, checked on a screenshot of the X screen.
     output=$(tests/real_driver/real_driver_bed.sh $arch $bin --tester 2>&1)
+    code=$?
     echo "$output"
+    if [ $code -eq 77 ]; then
+        not_run+=("$arch tester: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
+        continue
+    fi
     count_checks "$output"
 done
 for line in "${not_run[@]}"; do
