@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Checks the release zip made by tools/release.sh: exactly the expected files, both DLLs PE32 for i386 and fit
-# to ship (no debug section, no control function of the simulated driver's test build, only system imports),
-# the virtual tablet the build for users with its nine Wintab entry points, its files those of sim/data, the
-# MIT license. Prints each DLL's size, one line per check and "N passed, N failed" at the end; exits non-zero
-# on a failure.
+# Checks the release zip made by tools/release.sh: exactly the expected files, the DLLs and the tester PE32 for
+# i386 and fit to ship (no debug section, no control function of the simulated driver's test build, only system
+# imports), the virtual tablet the build for users with its nine Wintab entry points, its files those of
+# sim/data, the MIT license, and the tester from the zip run beside the plug-in with the virtual tablet. Prints
+# each file's size, one line per check and "N passed, N failed" at the end; exits non-zero on a failure.
 set -uo pipefail
 zip=${1:?usage: check-release.sh build/release/kumo_wintab-VERSION.zip}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 files=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip" 2>&1)
-check "file list" "$files" "LICENSE README.txt docs/guide.en.md docs/guide.ja.md kumo_wintab.dll virtual-tablet/wintab32.dll virtual-tablet/wintab_profile.txt virtual-tablet/wintab_stroke.txt"
+check "file list" "$files" "LICENSE README.txt docs/guide.en.md docs/guide.ja.md docs/tester_real_driver.png kumo_wintab.dll kumo_wintab_tester.exe virtual-tablet/wintab32.dll virtual-tablet/wintab_profile.txt virtual-tablet/wintab_stroke.txt"
 python3 -m zipfile -e "$zip" "$unpacked" 2>/dev/null
 # "NAME SIZE, ..." for the sections listed by objdump -h.
 section_sizes() {
@@ -24,7 +24,7 @@ section_sizes() {
     done <<<"$1"
 }
 # The control functions of the simulated driver's test build all start with sim_.
-for dll in kumo_wintab.dll virtual-tablet/wintab32.dll; do
+for dll in kumo_wintab.dll kumo_wintab_tester.exe virtual-tablet/wintab32.dll; do
     path=$unpacked/$dll
     sections=$($objdump -h "$path" 2>&1)
     echo "size $dll: $(stat -c %s "$path" 2>&1) bytes ($(section_sizes "$sections"))"
@@ -33,8 +33,16 @@ for dll in kumo_wintab.dll virtual-tablet/wintab32.dll; do
     dump=$($objdump -p "$path" 2>&1)
     exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\] //p' | sort | tr '\n' ' ')
     check "$dll has no test-control export" "$(echo "$exports" | tr ' ' '\n' | grep '^sim_' | tr '\n' ' ')" ""
-    check "$dll imports only system DLLs" "$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')" "KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+    system_dlls="KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+    [ "$dll" = kumo_wintab_tester.exe ] && system_dlls="GDI32.DLL $system_dlls"
+    check "$dll imports only system DLLs" "$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')" "$system_dlls"
     [ "$dll" = kumo_wintab.dll ] && continue
+    if [ "$dll" = kumo_wintab_tester.exe ]; then
+        # The tester is the runtime module the plug-in binds its host entry points from.
+        check "$dll exports the host entry points the plug-in calls" "$exports" "kumo_addFunction kumo_bin2var kumo_eval kumo_getFuncArg kumo_var_free kumo_var_new "
+        check "$dll version resource" "$(python3 -c 'import sys; data = open(sys.argv[1], "rb").read(); key = "ProductVersion\0".encode("utf-16-le"); at = data.find(key) + len(key); at += at % 4; print(data[at:data.find(b"\0\0", at) + 1].decode("utf-16-le"))' "$path" 2>&1)" "$(basename "$zip" .zip | sed 's/^kumo_wintab-//')"
+        continue
+    fi
     check "$dll exports the nine Wintab entry points" "$exports" "WTClose WTEnable WTInfoA WTOpenA WTOverlap WTPacket WTPacketsGet WTQueueSizeGet WTQueueSizeSet "
     # The profile keys that make the test driver misbehave are left out of the build for users.
     check "$dll has no hostile switch" "$(grep -aoE 'packets_get_extra|packets_get_result|packet_result|open_fail_after' "$path" | sort -u | tr '\n' ' ')" ""
@@ -44,4 +52,18 @@ for file in profile stroke; do
     check "virtual-tablet/wintab_$file.txt is sim/data/sample_$file.txt" "$same" "same"
 done
 check "LICENSE" "$(head -3 "$unpacked/LICENSE" 2>&1 | tr '\n' '|')" "MIT License||Copyright (c) 2026 kumo_wintab developers|"
+# The tester from the zip as a user starts it: beside the plug-in, with the virtual tablet's three files, under
+# 32-bit Wine where this machine runs 32-bit code. It receives the recorded stroke and draws it.
+source "$root/tools/machine.sh"
+if runs_32_bit_code; then
+    cp "$unpacked"/virtual-tablet/* "$unpacked/"
+    KUMO_WINE_ARCH=win32 "$root/tools/wine-run.sh" "$unpacked/kumo_wintab_tester.exe" --lang en \
+        --save-calls "Z:$unpacked/calls.txt" --save-picture "Z:$unpacked/canvas.bmp" --save-report "Z:$unpacked/report.txt" \
+        --exit-when-idle 1500 --exit-after-ms 30000 >/dev/null 2>&1
+    check "kumo_wintab_tester.exe from the zip answers" "$(sed -n 3p "$unpacked/report.txt" 2>&1 | tr -d '\r')" "WT初期化: OK    WT有効: OK"
+    check "kumo_wintab_tester.exe from the zip receives the stroke" "$(wc -l <"$unpacked/calls.txt" 2>&1) $(head -1 "$unpacked/calls.txt" 2>&1)" '300 ペン受信(0,0,22400,14000,0.00000,0.00000,"",1800,800,0.0,"","","")'
+    check "kumo_wintab_tester.exe from the zip draws it" "$(python3 -c 'import sys; data = open(sys.argv[1], "rb").read(); print(data[:2].decode(), sum(1 for i in range(54, len(data), 4) if data[i:i + 3] == bytes((0xD0, 0x5F, 0x1F))) > 1000)' "$unpacked/canvas.bmp" 2>&1)" "BM True"
+else
+    echo "not run: kumo_wintab_tester.exe from the zip: $why_not_32_bit"
+fi
 checks_summary "release checks"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real-driver bed (tests/real_driver) for each architecture this machine runs: the shipped i686 DLL under
 # 32-bit Wine where the machine runs 32-bit code, the x86_64 build under 64-bit Wine. Expects both build trees
-# (tools/run-tests.sh builds them).
+# (tools/run-tests.sh builds them). For each architecture the host program's sessions, then the tablet tester's
+# window, checked on a screenshot of the X screen.
 #   tools/real-driver.sh [--picture DIR]   with --picture: one session, on the first architecture that runs,
 #                                          its picture written into DIR
 # Prints each run, a line for each architecture that did not run and why, and
@@ -52,6 +53,15 @@ for arch in win32 win64; do
     fi
     count_checks "$output"
     [ ${#picture[@]} -gt 0 ] && break
+    # The tablet tester's window with the same driver, checked on a screenshot of the X screen.
+    output=$(tests/real_driver/real_driver_bed.sh $arch $bin --tester 2>&1)
+    code=$?
+    echo "$output"
+    if [ $code -eq 77 ]; then
+        not_run+=("$arch tester: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
+        continue
+    fi
+    count_checks "$output"
 done
 for line in "${not_run[@]}"; do
     echo "real driver not run: $line"

@@ -2,15 +2,16 @@
 # Builds the shipped i686 tree (preset product), installs it stripped into a staging folder and packs
 # build/release/kumo_wintab-<version>.zip. The install rules make the layout:
 #   kumo_wintab.dll                  the plug-in
+#   kumo_wintab_tester.exe           the tablet tester, started beside the plug-in
 #   virtual-tablet/wintab32.dll      the simulated driver built for users (i686), its profile and stroke beside it
 #   virtual-tablet/wintab_profile.txt, virtual-tablet/wintab_stroke.txt
-#   docs/guide.ja.md, docs/guide.en.md, README.txt, LICENSE
+#   docs/guide.ja.md, docs/guide.en.md, docs/tester_real_driver.png, README.txt, LICENSE
 # The version is project()'s in CMakeLists.txt. Prints the zip's path. tools/check-release.sh checks it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 tools/setup.sh >&2
 cmake --preset product >/dev/null
-cmake --build --preset product -j "${KUMO_JOBS:-$(nproc)}" --target kumo_wintab wintab_sim_user >/dev/null
+cmake --build --preset product -j "${KUMO_JOBS:-$(nproc)}" --target kumo_wintab kumo_wintab_tester wintab_sim_user >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/product/CMakeCache.txt)
 [ -n "$version" ] || { echo "release: no project version in build/product/CMakeCache.txt" >&2; exit 1; }
 staging=build/product/release/staging

@@ -9,6 +9,8 @@ packages=(wine wine64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake ninja-build 
 # (Wine reports no tablet without it) for each architecture, XTEST for a pointer nudge.
 packages+=(xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-wacom x11-utils xinput libxi6 libxtst6
     gcc)
+# The tablet tester's window on that X server: xwd for the screenshot, a Japanese font for its texts.
+packages+=(x11-apps fonts-ipafont-gothic)
 # 32-bit Wine, for the shipped i686 DLL where the machine runs 32-bit code.
 packages+=(wine32:i386 libxi6:i386)
 

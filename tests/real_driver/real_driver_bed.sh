@@ -5,11 +5,13 @@
 # procedure replaced, with a comctl32 that lacks subclassing) and both driver load orders (before the host's
 # window exists; at the plug-in's first command, after it). tests/real_driver/check_run.py checks each run.
 #
-#   real_driver_bed.sh ARCH BIN_DIR [--stroke FILE] [--picture DIR]
+#   real_driver_bed.sh ARCH BIN_DIR [--stroke FILE] [--picture DIR | --tester [PNG]]
 #     ARCH     win64 or win32: the Wine that runs BIN_DIR's programs
 #     BIN_DIR  a build's bin folder: kumo_host.exe, kumo_runtime.dll, kumo_wintab.dll, comctl32_stub/
 #     --stroke the stroke to replay (default sim/data/sample_stroke.txt)
 #     --picture one run only (subclassing, driver at the first command), its picture written into DIR
+#     --tester  the tablet tester's window instead of the host program's sessions, checked on a screenshot of the
+#               X screen (tester_session.sh); PNG: keep that screenshot there
 #
 # Prints one line per run and "real driver ARCH checks: N passed, N failed". Exit codes: 0 every check passed;
 # 1 a check failed; 77 the bed cannot run on this machine (one line says what and why; nothing was checked).
@@ -22,10 +24,12 @@ bin=${2:-}
 shift 2 2>/dev/null || true
 stroke=$repo/sim/data/sample_stroke.txt
 picture_dir=
+tester=0 tester_keep=
 while [ $# -gt 0 ]; do
     case $1 in
     --stroke) stroke=$(realpath "${2:?--stroke expects a file}"); shift 2 ;;
     --picture) picture_dir=$(realpath -m "${2:?--picture expects a folder}"); shift 2 ;;
+    --tester) tester=1; shift; case ${1:-} in *.png) tester_keep=$(realpath -m "$1"); shift ;; esac ;;
     *) echo "real_driver_bed.sh: unexpected argument $1" >&2; exit 2 ;;
     esac
 done
@@ -44,7 +48,10 @@ esac
 [ -x "$wine" ] || cannot_run "$wine is missing (Wine for $arch)"
 # Wine loads libXi at run time: without it Wine reports no tablet at all.
 [ -e "$xi" ] || cannot_run "$xi is missing (libXi for $arch Wine: Debian package libxi6${arch/win64/}${arch/win32/:i386})"
-for file in kumo_host.exe kumo_runtime.dll kumo_wintab.dll comctl32_stub/comctl32.dll; do
+needed=(kumo_host.exe kumo_runtime.dll kumo_wintab.dll comctl32_stub/comctl32.dll)
+[ $tester = 1 ] && needed=(kumo_wintab_tester.exe kumo_wintab.dll)
+[ $tester = 1 ] && ! command -v xwd >/dev/null && cannot_run "xwd is missing (Debian package x11-apps)"
+for file in "${needed[@]}"; do
     [ -f "$bin/$file" ] || cannot_run "$bin/$file is missing (build it first)"
 done
 command -v python3 >/dev/null || cannot_run "python3 is missing"
@@ -134,6 +141,16 @@ run_session() {
 }
 
 passed=0 failed=0
+if [ $tester = 1 ]; then
+    source "$here/tester_session.sh"
+    for mode in pen mouse; do
+        if run_tester_session $mode; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    done
+    echo "real driver $arch tester: 2 runs in $((($(date +%s%3N) - started) / 1000)) s"
+    echo "real driver $arch tester checks: $passed passed, $failed failed"
+    [ $failed -eq 0 ]
+    exit
+fi
 if [ -n "$picture_dir" ]; then
     mkdir -p "$picture_dir"
     runs=("subclassed first-command")

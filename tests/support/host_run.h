@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bin_folder.h"
 
@@ -21,6 +23,29 @@ inline std::string read_all(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
+
+// The lines of a text, without their "\n" or "\r\n" (programs under Wine write CRLF).
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A script's session with bin/virtual_tablet (the driver with the sample profile and stroke beside it): the
+// handler named, the context opened and enabled, six seconds of message dispatch while the stroke replays.
+inline const std::string virtual_tablet_session = "!driver virtual_tablet\n"
+                                                  "WT受信イベント設定 ペン受信\n"
+                                                  "WT初期化\n"
+                                                  "WT有効\n"
+                                                  "!wait 6000\n"
+                                                  "WT無効\n"
+                                                  "WT破棄\n";
 
 inline void write_all(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -179,14 +179,7 @@ TEST(Demo, MissingOrMalformedOptionFilesStopBeforeTheSessionNamingLineAndExpecta
 // bin/virtual_tablet: the driver with the sample profile and stroke beside it. A script that only uses the
 // tablet commands gets the stroke replayed at its recorded timing while it lets messages be dispatched.
 TEST(HostVirtualTablet, ReplaysItsStrokeToTheHandlerOfAScriptWithoutTestCode) {
-    std::string script = "!driver virtual_tablet\n"
-                         "WT受信イベント設定 ペン受信\n"
-                         "WT初期化\n"
-                         "WT有効\n"
-                         "!wait 6000\n"
-                         "WT無効\n"
-                         "WT破棄\n";
-    HostRun run = run_host("", &script);
+    HostRun run = run_host("", &virtual_tablet_session);
     EXPECT_EQ(0u, run.exit_code) << run.err;
     EXPECT_EQ("", run.err);
     std::vector<std::string> calls = lines_starting(split_lines(run.out), "eval: ");

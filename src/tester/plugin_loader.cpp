@@ -1,0 +1,89 @@
+#include "tester/plugin_loader.h"
+
+#include <cwchar>
+
+#include "host_sdk/entry_point.h"
+#include "tester/tester_runtime.h"
+
+using PluginNumber_t = int(WINAPI*)();
+using PluginInfo_t = int(WINAPI*)(char* buffer, DWORD length);
+using PluginInit_t = int(WINAPI*)(HMODULE runtime);
+using PluginProcedure_t = void(WINAPI*)();
+
+struct PluginEntryPoints {
+    HMODULE module;
+    PluginNumber_t PluginVersion;
+    PluginNumber_t PluginRequire;
+    PluginInfo_t PluginInfo;
+    PluginInit_t PluginInit;
+    PluginProcedure_t ImportKumoFunction;
+    PluginProcedure_t PluginFin;
+};
+static PluginEntryPoints plugin_api;
+
+// The folder of the running program with `file_name` appended; 0 when it does not fit.
+static int path_beside_program(const wchar_t* file_name, wchar_t (&path)[plugin_path_size]) {
+    const DWORD length = GetModuleFileNameW(nullptr, path, plugin_path_size);
+    if (length == 0 || length >= plugin_path_size)
+        return 0;
+    wchar_t* separator = std::wcsrchr(path, L'\\');
+    wchar_t* slash = std::wcsrchr(path, L'/');
+    wchar_t* end = (slash > separator ? slash : separator);
+    end = end ? end + 1 : path;
+    const size_t room = static_cast<size_t>(path + plugin_path_size - end);
+    if (std::wcslen(file_name) >= room)
+        return 0;
+    std::wcsncpy(end, file_name, room);
+    return 1;
+}
+
+int load_plugin(const wchar_t* file_name, LoadedPlugin& plugin) {
+    unload_plugin();
+    plugin = LoadedPlugin{};
+    if (!path_beside_program(file_name, plugin.path) ||
+        GetFileAttributesW(plugin.path) == INVALID_FILE_ATTRIBUTES)
+        return plugin_missing;
+    // By full path, with the plug-in's own folder searched first for what it loads, as a host does.
+    HMODULE module = LoadLibraryExW(plugin.path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) {
+        plugin.load_error = GetLastError();
+        return plugin_not_loadable;
+    }
+    PluginEntryPoints api = {};
+    api.module = module;
+    api.PluginVersion = lookup_entry_point<PluginNumber_t>(module, "PluginVersion");
+    api.PluginRequire = lookup_entry_point<PluginNumber_t>(module, "PluginRequire");
+    api.PluginInfo = lookup_entry_point<PluginInfo_t>(module, "PluginInfo");
+    api.PluginInit = lookup_entry_point<PluginInit_t>(module, "PluginInit");
+    api.ImportKumoFunction = lookup_entry_point<PluginProcedure_t>(module, "ImportKumoFunction");
+    api.PluginFin = lookup_entry_point<PluginProcedure_t>(module, "PluginFin");
+    if (!api.PluginVersion || !api.PluginRequire || !api.PluginInfo || !api.PluginInit ||
+        !api.ImportKumoFunction || !api.PluginFin) {
+        FreeLibrary(module);
+        return plugin_lacks_exports;
+    }
+    plugin.version = api.PluginVersion();
+    plugin.require = api.PluginRequire();
+    // As a host does: a plug-in that needs a newer interface than the runtime's is not started.
+    if (plugin.require > runtime_interface_version) {
+        FreeLibrary(module);
+        return plugin_too_new;
+    }
+    plugin_api = api;
+    // Asked for its length first, then given a buffer with room for the NUL, as its contract wants.
+    const int length = api.PluginInfo(nullptr, 0);
+    if (length > 0 && length < plugin_description_size)
+        api.PluginInfo(plugin.description, static_cast<DWORD>(length + 1));
+    plugin.description[plugin_description_size - 1] = '\0';
+    plugin.subclassing = api.PluginInit(GetModuleHandleW(nullptr));
+    api.ImportKumoFunction();
+    return plugin_loaded;
+}
+
+void unload_plugin() {
+    if (!plugin_api.module)
+        return;
+    plugin_api.PluginFin();
+    FreeLibrary(plugin_api.module);
+    plugin_api = PluginEntryPoints{};
+}

@@ -1,0 +1,149 @@
+// The tester's Win32-free part: reading a call text back into its thirteen values, fitting the context's area
+// to the canvas, line widths, the tilt needle, and the call log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tester/call_log.h"
+#include "tester/call_values.h"
+#include "tester/canvas_geometry.h"
+
+namespace {
+
+TEST(TesterCallText, ReadsTheThirteenValuesOfTheHandlersCallsOnly) {
+    CallValues values;
+    ASSERT_EQ(1, parse_call_text("h(0,1,22400,-14000,0.00000,0.50049,\"\",1800,800,359.9,\"\",\"\",\"\")",
+                                 "h", values));
+    const double expected[] = {0, 1, 22400, -14000, 0, 0.50049, 0, 1800, 800, 359.9, 0, 0, 0};
+    const int present[] = {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0};
+    for (int i = 0; i < call_argument_count; i++) {
+        EXPECT_EQ(expected[i], values.number[i]) << i;
+        EXPECT_EQ(present[i], values.present[i]) << i;
+    }
+
+    const char* refused[] = {
+        "hh(0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\")",  // another name that begins with it
+        "g(0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\")",   // another name
+        "h(0,1,2,3,4,5,6,7,8,9,\"\",\"\")",        // twelve values
+        "h(0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\",1)", // fourteen
+        "h(0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\") ",  // something after the call
+        "h(0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\"",    // unclosed
+        "h(0,1,2,3,4,5,6,7,8,1.,\"\",\"\",\"\")",  // a point without digits
+        "h(0,1,2,3,4,5,6,7,8,-,\"\",\"\",\"\")",   // a minus alone
+        "h(+0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\")",  // a plus
+        "h(0, 1,2,3,4,5,6,7,8,9,\"\",\"\",\"\")",  // a blank
+        "h(0,,2,3,4,5,6,7,8,9,\"\",\"\",\"\")",    // an empty place without quotes
+        "h",
+        "",
+    };
+    for (const char* text : refused) {
+        values.present[0] = 1;
+        EXPECT_EQ(0, parse_call_text(text, "h", values)) << text;
+        EXPECT_EQ(0, values.present[0]) << text;
+    }
+    EXPECT_EQ(0, parse_call_text("(0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\")", "", values));
+}
+
+TEST(TesterCanvas, FitsTheContextsAreaAndMapsPositionsInItsDirection) {
+    const CanvasRect area = {10, 20, 400, 400};
+    const CanvasRect wide = fit_paper(44800, 28000, area); // 8:5
+    EXPECT_EQ(10, wide.left);
+    EXPECT_EQ(95, wide.top);
+    EXPECT_EQ(400, wide.width);
+    EXPECT_EQ(250, wide.height);
+    const CanvasRect tall = fit_paper(1000, -2000, area); // mouse mode: the sign only says which way Y runs
+    EXPECT_EQ(110, tall.left);
+    EXPECT_EQ(200, tall.width);
+    EXPECT_EQ(400, tall.height);
+    EXPECT_EQ(area.width, fit_paper(0, 5, area).width);
+
+    struct Case {
+        int32_t extent_y;
+        double x, y;
+        int expected_x, expected_y;
+    };
+    const Case cases[] = {
+        {28000, 0, 0, 10, 344},         // tablet units, Y up: the origin at the bottom left
+        {28000, 44800, 28000, 409, 95}, // the far corner at the top right
+        {28000, 22400, 14000, 210, 220},
+        {-28000, 0, 0, 10, 95}, // screen pixels, Y down: the origin at the top left
+        {-28000, 44800, 28000, 409, 344},
+    };
+    for (const Case& c : cases) {
+        const CanvasMap map = {44800, c.extent_y, wide};
+        CanvasPoint point;
+        ASSERT_EQ(1, map_position(map, c.x, c.y, point));
+        EXPECT_EQ(c.expected_x, point.x) << c.extent_y << " " << c.x << "," << c.y;
+        EXPECT_EQ(c.expected_y, point.y) << c.extent_y << " " << c.x << "," << c.y;
+    }
+    CanvasPoint point;
+    EXPECT_EQ(0, map_position(CanvasMap{0, 28000, wide}, 1, 1, point));
+}
+
+CallValues call(const char* text) {
+    CallValues values;
+    EXPECT_EQ(1, parse_call_text(text, "h", values)) << text;
+    return values;
+}
+
+TEST(TesterCanvas, WidthFollowsPressureAndTheNeedleTheTilt) {
+    struct Case {
+        const char* text;
+        int width;
+    };
+    const Case widths[] = {
+        {"h(0,0,1,1,0,0.00000,\"\",0,900,0,\"\",\"\",\"\")", 0}, // hovering
+        {"h(0,1,1,1,0,0.05000,\"\",0,900,0,\"\",\"\",\"\")", 3},
+        {"h(0,1,1,1,0,0.50049,\"\",0,900,0,\"\",\"\",\"\")", 7},
+        {"h(0,1,1,1,0,1.00000,\"\",0,900,0,\"\",\"\",\"\")", 12},
+        {"h(0,1,1,1,0,3.00000,\"\",0,900,0,\"\",\"\",\"\")", 12},
+        {"h(0,1,1,1,0,\"\",\"\",0,900,0,\"\",\"\",\"\")", 2}, // no pressure reported, a button down
+        {"h(0,0,1,1,0,\"\",\"\",0,900,0,\"\",\"\",\"\")", 0},
+    };
+    for (const Case& c : widths)
+        EXPECT_EQ(c.width, stroke_width(call(c.text))) << c.text;
+
+    struct NeedleCase {
+        const char* text;
+        int dx, dy;
+    };
+    const NeedleCase needles[] = {
+        {"h(0,1,1,1,0,1,\"\",0,900,0,\"\",\"\",\"\")", 0, -6},    // upright: a stub pointing up
+        {"h(0,1,1,1,0,1,\"\",900,0,0,\"\",\"\",\"\")", 40, 0},    // lying flat towards the right
+        {"h(0,1,1,1,0,1,\"\",1800,450,0,\"\",\"\",\"\")", 0, 23}, // half way, towards the bottom
+    };
+    for (const NeedleCase& c : needles) {
+        CanvasPoint end;
+        ASSERT_EQ(1, needle_end(call(c.text), CanvasPoint{100, 100}, end)) << c.text;
+        EXPECT_EQ(100 + c.dx, end.x) << c.text;
+        EXPECT_EQ(100 + c.dy, end.y) << c.text;
+    }
+    CanvasPoint end;
+    EXPECT_EQ(0, needle_end(call("h(0,1,1,1,0,1,\"\",\"\",\"\",0,\"\",\"\",\"\")"), CanvasPoint{0, 0}, end));
+    EXPECT_NE(cursor_colour(0), cursor_colour(1));
+    EXPECT_NE(cursor_colour(1), cursor_colour(2));
+}
+
+TEST(TesterCallLog, KeepsCallsInOrderUntilFullAndCountsThemAll) {
+    call_log_clear();
+    EXPECT_EQ(nullptr, call_log_first());
+    call_log_add("a(1)");
+    call_log_add("b(2)");
+    ASSERT_STREQ("a(1)", call_log_first());
+    ASSERT_STREQ("b(2)", call_log_next(call_log_first()));
+    EXPECT_EQ(nullptr, call_log_next(call_log_next(call_log_first())));
+
+    // Texts of a megabyte less its NUL: eight fill the log but for the first two; the ninth is only counted.
+    const std::string big(1024 * 1024 - 1, 'x');
+    int kept = 0;
+    for (int i = 0; i < 8; i++)
+        kept += call_log_add(big.c_str());
+    EXPECT_EQ(7, kept);
+    EXPECT_EQ(10, call_log_received());
+    EXPECT_EQ(9, call_log_kept());
+    call_log_clear();
+    EXPECT_EQ(0, call_log_received());
+    EXPECT_EQ(nullptr, call_log_first());
+}
+
+} // namespace
