@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bin_folder.h"
 #include "host_run.h"
+#include "text_compare.h"
 
 namespace {
 
-const std::string bin = KUMO_BIN_DIR;
+const std::string bin = bin_path();
 
 // A folder the tester is copied into, with the files a case puts beside it; removed afterwards.
 struct TesterFolder {
@@ -72,7 +74,7 @@ struct TesterFolder {
             *exit_code = code;
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        return lines_of(read_all(file("report.txt")));
+        return split_lines(read_all(file("report.txt")));
     }
     std::vector<std::string> run(const std::string& options, DWORD* exit_code = nullptr) {
         return finish(start(options), exit_code);
@@ -143,7 +145,7 @@ struct Sample {
 
 std::vector<Sample> stroke_samples(const std::string& path) {
     std::vector<Sample> samples;
-    for (const std::string& line : lines_of(read_all(path))) {
+    for (const std::string& line : split_lines(read_all(path))) {
         unsigned time;
         Sample s;
         int z;
@@ -197,11 +199,11 @@ TEST(TesterVirtualTablet, ReceivesTheStrokeAsTheHostProgramDoesAndDrawsIt) {
     // The host program with the same tablet: what its evaluator printed, call by call.
     const HostRun host = run_host("", &virtual_tablet_session);
     std::vector<std::string> host_calls;
-    for (const std::string& line : lines_of(host.out))
+    for (const std::string& line : split_lines(host.out))
         if (line.compare(0, 6, "eval: ") == 0)
             host_calls.push_back(line.substr(6));
     ASSERT_EQ(300u, host_calls.size()) << host.out << host.err;
-    const std::vector<std::string> tester_calls = lines_of(read_all(calls));
+    const std::vector<std::string> tester_calls = split_lines(read_all(calls));
     ASSERT_EQ(host_calls.size(), tester_calls.size());
     for (size_t i = 0; i < host_calls.size(); i++)
         ASSERT_EQ(host_calls[i], tester_calls[i]) << "call " << i + 1;
@@ -302,7 +304,7 @@ TEST(TesterVirtualTablet, MouseModeChosenInTheWindowReceivesTheStrokeOnPointerMo
     EXPECT_EQ("WT初期化: OK    WT有効: OK", report.answers);
 
     // Only the mouse-mode session's calls: every sample of the stroke once, in order.
-    const std::vector<std::string> received = lines_of(read_all(calls));
+    const std::vector<std::string> received = split_lines(read_all(calls));
     const std::vector<Sample> samples = stroke_samples(bin + "/virtual_tablet/wintab_stroke.txt");
     ASSERT_EQ(samples.size(), received.size());
     for (size_t i = 0; i < samples.size(); i++) {
