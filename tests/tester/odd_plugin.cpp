@@ -4,38 +4,20 @@
 // (tests/tester/CMakeLists.txt builds it twice).
 #include <windows.h>
 
-struct Record;
-using Value = Record*;
-using Handler = Value(WINAPI*)(void*);
+#include "test_plugin_runtime.h"
 
-static int(WINAPI* add_function)(const char*, const char*, Handler, int);
-static Value(WINAPI* new_value)(void*);
-static int(WINAPI* store_bytes)(const char*, int, Value);
-static Value(WINAPI* evaluate)(const char*);
-static int(WINAPI* free_value)(Value);
-
-template <typename Function> static void bind(HMODULE module, Function& entry, const char* name) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-static Value answer(const char* text, int length) {
-    Value value = new_value(nullptr);
-    store_bytes(text, length, value);
-    return value;
-}
-
-static Value WINAPI no_value(void*) {
+static TestValue WINAPI no_value(void*) {
     return nullptr;
 }
 
-static Value WINAPI odd_set_event(void*) {
+static TestValue WINAPI odd_set_event(void*) {
     // "ペン受信(1,2)" in code page 932: the handler's name with two arguments instead of thirteen.
-    free_value(evaluate("\x83\x79\x83\x93\x8e\xf3\x90\x4d(1,2)"));
-    return answer("?", 1);
+    runtime.free_value(runtime.evaluate("\x83\x79\x83\x93\x8e\xf3\x90\x4d(1,2)"));
+    return answer_bytes("?", 1);
 }
 
-static Value WINAPI ok(void*) {
-    return answer("OK", 2);
+static TestValue WINAPI ok(void*) {
+    return answer_bytes("OK", 2);
 }
 
 extern "C" {
@@ -53,19 +35,16 @@ int WINAPI PluginInfo(char* buffer, DWORD length) {
         lstrcpynA(buffer, "odd", 4);
     return 3;
 }
-int WINAPI PluginInit(HMODULE runtime) {
-    bind(runtime, add_function, "kumo_addFunction");
-    bind(runtime, new_value, "kumo_var_new");
-    bind(runtime, store_bytes, "kumo_bin2var");
-    bind(runtime, evaluate, "kumo_eval");
-    bind(runtime, free_value, "kumo_var_free");
+int WINAPI PluginInit(HMODULE module) {
+    bind_test_plugin_runtime(module);
     return 1;
 }
 void WINAPI ImportKumoFunction() {
-    add_function("WT\x8f\xee\x95\xf1\x8e\xe6\x93\xbe", "", no_value, 0); // WT情報取得
-    add_function("WT\x8e\xf3\x90\x4d\x83\x43\x83\x78\x83\x93\x83\x67\x90\xdd\x92\xe8", "", odd_set_event,
-                 0);                                       // WT受信イベント設定
-    add_function("WT\x8f\x89\x8a\xfa\x89\xbb", "", ok, 0); // WT初期化
+    runtime.add_function("WT\x8f\xee\x95\xf1\x8e\xe6\x93\xbe", "", no_value, 0); // WT情報取得
+    runtime.add_function("WT\x8e\xf3\x90\x4d\x83\x43\x83\x78\x83\x93\x83\x67\x90\xdd\x92\xe8", "",
+                         odd_set_event,
+                         0);                                       // WT受信イベント設定
+    runtime.add_function("WT\x8f\x89\x8a\xfa\x89\xbb", "", ok, 0); // WT初期化
 }
 void WINAPI PluginFin() {}
 }

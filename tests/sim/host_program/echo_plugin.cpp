@@ -8,29 +8,14 @@
 
 #include <cstring>
 
-#include "host_sdk/entry_point.h"
-
-struct Record;
-using Value = Record*;
-using Handler = Value(WINAPI*)(void*);
-
-static int(WINAPI* add_function)(const char*, const char*, Handler, int);
-static Value(WINAPI* get_argument)(void*, int);
-static Value(WINAPI* new_value)(void*);
-static int(WINAPI* store_bytes)(const char*, int, Value);
-static Value(WINAPI* evaluate)(const char*);
-static int(WINAPI* free_value)(Value);
+#include "test_plugin_runtime.h"
 
 static HWND hooked_window;
 static WNDPROC saved_procedure;
 static const UINT posted_message = WM_APP + 7;
 
-template <typename Function> static void bind(HMODULE module, Function& entry, const char* name) {
-    entry = lookup_entry_point<Function>(module, name);
-}
-
 static const char* argument_text(void* args) {
-    Value value = get_argument(args, 0);
+    TestValue value = runtime.get_argument(args, 0);
     if (!value)
         return nullptr;
     const char* text;
@@ -38,24 +23,22 @@ static const char* argument_text(void* args) {
     return text;
 }
 
-static Value answer(const char* text) {
-    Value value = new_value(nullptr);
-    store_bytes(text, static_cast<int>(std::strlen(text)), value);
-    return value;
+static TestValue answer(const char* text) {
+    return answer_bytes(text, static_cast<int>(std::strlen(text)));
 }
 
 static void evaluate_and_free(const char* text) {
-    Value result = evaluate(text);
+    TestValue result = runtime.evaluate(text);
     if (result)
-        free_value(result);
+        runtime.free_value(result);
 }
 
-static Value WINAPI echo(void* args) {
+static TestValue WINAPI echo(void* args) {
     const char* text = argument_text(args);
     return answer(text ? text : "(absent)");
 }
 
-static Value WINAPI eval_command(void* args) {
+static TestValue WINAPI eval_command(void* args) {
     const char* text = argument_text(args);
     evaluate_and_free(text ? text : "");
     return answer("OK");
@@ -82,7 +65,7 @@ static BOOL CALLBACK take_first_window(HWND window, LPARAM) {
     return FALSE;
 }
 
-static Value WINAPI hook(void*) {
+static TestValue WINAPI hook(void*) {
     EnumWindows(take_first_window, 0);
     if (!hooked_window)
         return answer("(no window)");
@@ -99,20 +82,15 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
 }
 
-int WINAPI PluginInit(HMODULE runtime) {
-    bind(runtime, add_function, "kumo_addFunction");
-    bind(runtime, get_argument, "kumo_getFuncArg");
-    bind(runtime, new_value, "kumo_var_new");
-    bind(runtime, store_bytes, "kumo_bin2var");
-    bind(runtime, evaluate, "kumo_eval");
-    bind(runtime, free_value, "kumo_var_free");
+int WINAPI PluginInit(HMODULE module) {
+    bind_test_plugin_runtime(module);
     return 1;
 }
 
 void WINAPI ImportKumoFunction() {
-    add_function("ECHO", "TEXT", echo, 0);
-    add_function("EVAL", "TEXT", eval_command, 0);
-    add_function("HOOK", "", hook, 0);
+    runtime.add_function("ECHO", "TEXT", echo, 0);
+    runtime.add_function("EVAL", "TEXT", eval_command, 0);
+    runtime.add_function("HOOK", "", hook, 0);
 }
 
 void WINAPI PluginFin() {
