@@ -22,6 +22,21 @@ count_checks() {
     failed=$((failed + ${f:-1}))
 }
 
+# run_bed LABEL BED_ARGUMENTS...: one run of the bed, its checks counted; 1 when the bed could not run here
+# (exit code 77), with the reason kept for the closing lines.
+run_bed() {
+    local label=$1 output code
+    shift
+    output=$(tests/real_driver/real_driver_bed.sh "$@" 2>&1)
+    code=$?
+    echo "$output"
+    if [ $code -eq 77 ]; then
+        not_run+=("$label: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
+        return 1
+    fi
+    count_checks "$output"
+}
+
 # The feeder's refusal of bad stroke files needs no X server.
 if [ ${#picture[@]} -eq 0 ]; then
     if sim/real_driver/build.sh build/real_driver >/dev/null; then
@@ -44,24 +59,10 @@ for arch in win32 win64; do
     else
         bin=build/wine/bin
     fi
-    output=$(tests/real_driver/real_driver_bed.sh $arch $bin "${picture[@]}" 2>&1)
-    code=$?
-    echo "$output"
-    if [ $code -eq 77 ]; then
-        not_run+=("$arch: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
-        continue
-    fi
-    count_checks "$output"
+    run_bed "$arch" $arch $bin "${picture[@]}" || continue
     [ ${#picture[@]} -gt 0 ] && break
     # The tablet tester's window with the same driver, checked on a screenshot of the X screen.
-    output=$(tests/real_driver/real_driver_bed.sh $arch $bin --tester 2>&1)
-    code=$?
-    echo "$output"
-    if [ $code -eq 77 ]; then
-        not_run+=("$arch tester: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
-        continue
-    fi
-    count_checks "$output"
+    run_bed "$arch tester" $arch $bin --tester || continue
 done
 for line in "${not_run[@]}"; do
     echo "real driver not run: $line"

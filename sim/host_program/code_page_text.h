@@ -4,10 +4,9 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
-#include "text/code_page_932.h"
+#include "code_page_characters.h"
 
 inline std::wstring utf8_to_wide(const std::string& text) {
     if (text.empty())
@@ -61,28 +60,16 @@ inline int utf8_to_cp932(const std::string& text, std::string& out, std::string&
     return 1;
 }
 
-// Code page 932 to UTF-8, character by character, so that one bad byte shows where it is, as <XX>, instead of
-// spoiling the whole line; no difference can vanish in the conversion.
+// Code page 932 to UTF-8, character by character (code_page_characters.h).
 inline std::string cp932_to_utf8(const char* bytes, int length) {
-    std::string out;
-    int i = 0;
-    while (i < length) {
-        unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        int width = is_cp932_lead_byte(lead) && i + 1 < length ? 2 : 1;
-        wchar_t wide[2];
-        int wide_length =
-            lead < 0x80 ? 0 : MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes + i, width, wide, 2);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-        } else if (wide_length > 0) {
+    return cp932_to_utf8_by_character(
+        bytes, static_cast<size_t>(length), [](const char* character, size_t width, std::string& out) {
+            wchar_t wide[2];
+            const int wide_length =
+                MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, character, static_cast<int>(width), wide, 2);
+            if (wide_length <= 0)
+                return false;
             out += wide_to_utf8(std::wstring(wide, static_cast<size_t>(wide_length)));
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", lead);
-            out += hex;
-            width = 1;
-        }
-        i += width;
-    }
-    return out;
+            return true;
+        });
 }

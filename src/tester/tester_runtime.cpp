@@ -110,7 +110,7 @@ __declspec(dllexport) int WINAPI kumo_var_free(HostValue value) {
 __declspec(dllexport) HostValue WINAPI kumo_eval(const char* text) {
     if (runtime.receiver && text) {
         CallValues values;
-        runtime.receiver(text, parse_call_text(text, runtime.handler_name, values));
+        runtime.receiver(text, parse_call_text(text, runtime.handler_name, values) ? &values : nullptr);
     }
     return take_record();
 }

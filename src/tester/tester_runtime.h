@@ -8,8 +8,11 @@
 // The version of the plug-in interface that this runtime implements.
 inline constexpr int runtime_interface_version = 2;
 
-// What the evaluator does with a text: a call of the handler with its thirteen values, or anything else.
-using CallReceiver = void (*)(const char* text, int is_handler_call);
+struct CallValues;
+
+// Where the evaluator hands each text: with its thirteen values when it is a call of the handler, with null
+// for anything else.
+using CallReceiver = void (*)(const char* text, const CallValues* values);
 
 // The handler name (code page 932) whose calls the evaluator accepts, and where texts go.
 void runtime_set_receiver(const char* handler_name, CallReceiver receiver);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "host_sdk/entry_point.h"
 #include "plugin/command_texts.h"
 #include "tester/call_log.h"
 #include "tester/call_values.h"
@@ -217,8 +218,7 @@ static void read_context_extents() {
         map.extent_x = GetSystemMetrics(SM_CXSCREEN);
         map.extent_y = -GetSystemMetrics(SM_CYSCREEN);
     } else if (HMODULE driver = GetModuleHandleW(L"wintab32.dll")) {
-        using WTInfoA_t = UINT(WINAPI*)(UINT, UINT, void*);
-        auto info = reinterpret_cast<WTInfoA_t>(reinterpret_cast<void*>(GetProcAddress(driver, "WTInfoA")));
+        const WTInfoA_t info = lookup_entry_point<WTInfoA_t>(driver, "WTInfoA");
         LOGCONTEXTA context = {};
         if (info && info(WTI_DEFCONTEXT, 0, &context) != 0) {
             map.extent_x = context.lcInExtX;
@@ -278,17 +278,15 @@ static void paint(HDC dc) {
 
 // ---- Calls from the plug-in ----
 
-static void receive_call(const char* text, int is_handler_call) {
+static void receive_call(const char* text, const CallValues* values) {
     wchar_t line[line_size];
-    if (!is_handler_call) {
+    if (!values) {
         format_line(line, tester.texts->not_a_handler_call, from_cp932(text));
         show_message(line);
         return;
     }
     call_log_add(text);
-    CallValues values;
-    parse_call_text(text, tester_handler_name, values);
-    draw_call(values);
+    draw_call(*values);
     std::wcsncpy(tester.last_call, from_cp932(text), line_size - 1);
     tester.last_call_tick = GetTickCount();
     const RECT area = {tester.canvas.area.left, tester.canvas.area.top,

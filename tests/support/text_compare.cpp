@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "text/code_page_932.h"
+#include "host_program/code_page_characters.h"
 
 #ifdef _WIN32
 #include "host_program/code_page_text.h"
@@ -29,27 +29,15 @@ std::string cp932_to_utf8(const std::string& bytes) {
 #ifdef _WIN32
     return cp932_to_utf8(bytes.data(), static_cast<int>(bytes.size()));
 #else
-    // Character by character, so that an invalid byte shows where it is, as the host program shows it.
-    std::string out;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        size_t width = is_cp932_lead_byte(lead) && i + 1 < bytes.size() ? 2 : 1;
-        bool ok;
-        std::string converted = convert_iconv(bytes.substr(i, width), "CP932", "UTF-8", ok);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-        } else if (ok && !converted.empty()) {
+    return cp932_to_utf8_by_character(
+        bytes.data(), bytes.size(), [](const char* character, size_t width, std::string& out) {
+            bool ok;
+            const std::string converted = convert_iconv(std::string(character, width), "CP932", "UTF-8", ok);
+            if (!ok || converted.empty())
+                return false;
             out += converted;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", lead);
-            out += hex;
-            width = 1;
-        }
-        i += width;
-    }
-    return out;
+            return true;
+        });
 #endif
 }
 
