@@ -50,6 +50,7 @@ esac
 [ -e "$xi" ] || cannot_run "$xi is missing (libXi for $arch Wine: Debian package libxi6${arch/win64/}${arch/win32/:i386})"
 needed=(kumo_host.exe kumo_runtime.dll kumo_wintab.dll comctl32_stub/comctl32.dll)
 [ $tester = 1 ] && needed=(kumo_wintab_tester.exe kumo_wintab.dll)
+command -v xinput >/dev/null || cannot_run "xinput is missing (Debian package xinput)"
 [ $tester = 1 ] && ! command -v xwd >/dev/null && cannot_run "xwd is missing (Debian package x11-apps)"
 for file in "${needed[@]}"; do
     [ -f "$bin/$file" ] || cannot_run "$bin/$file is missing (build it first)"
@@ -86,6 +87,26 @@ fi
 "$wineserver" -p10 </dev/null >/dev/null 2>&1
 
 "$repo/build/real_driver/tablet_feeder" --print-device-values "$stroke" >"$work/device_values.txt" || exit 1
+
+# Replays the stroke through the feeder, then waits (up to 5 s) until the X server has taken in its end: every
+# tool of the tablet out of proximity. The server sends each client an event as it takes it in, so whatever
+# follows (the host's signal, a nudge of the pointer) reaches Wine after the pen's leaving, however late the
+# server's input thread ran. Failures go into FOLDER/feeder.txt, which the checks read.
+feed_stroke() {
+    local folder=$1 waited=0 device out
+    KUMO_TABLET_SOCKET=$KUMO_TABLET_SOCKET "$repo/build/real_driver/tablet_feeder" "$stroke" \
+        >>"$folder/feeder.txt" 2>&1 || echo "feeder failed: exit $?" >>"$folder/feeder.txt"
+    while [ $waited -lt 100 ]; do
+        out=0
+        for device in "Kumo Tablet stylus" "Kumo Tablet eraser"; do
+            grep -q "Proximity=Out" <<<"$(xinput query-state "$device" 2>/dev/null)" && out=$((out + 1))
+        done
+        [ $out -eq 2 ] && return 0
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    echo "feeder failed: the X server did not report the pen out of proximity within 5 s" >>"$folder/feeder.txt"
+}
 
 # One run: a folder with the host, the runtime and the plug-in (and, for the replaced procedure, a comctl32
 # without subclassing that Wine loads from there), the session's script, the feeder when the script says so.
@@ -130,8 +151,7 @@ run_session() {
             waited=$((waited + 1))
         done
         [ -e "$folder/ready-$mode" ] || break
-        KUMO_TABLET_SOCKET=$KUMO_TABLET_SOCKET "$repo/build/real_driver/tablet_feeder" "$stroke" \
-            >>"$folder/feeder.txt" 2>&1 || echo "feeder failed: exit $?" >>"$folder/feeder.txt"
+        feed_stroke "$folder"
         touch "$folder/fed-$mode"
     done
     wait $host

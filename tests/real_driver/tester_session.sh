@@ -1,5 +1,5 @@
 # The tablet tester against Wine's wintab32, sourced by real_driver_bed.sh --tester (which has started the X
-# server, made the prefix and set $wine, $work, $bin, $stroke, $here, $repo, $KUMO_TABLET_SOCKET): the tester
+# server, made the prefix, set $wine, $work, $bin, $stroke, $here, $repo and defined feed_stroke): the tester
 # started beside the plug-in as a user starts it, the stroke fed once its window shows the mode, a screenshot of
 # the X screen taken while the window still shows the stroke, then check_tester_screen.py.
 #   run_tester_session pen|mouse
@@ -30,11 +30,9 @@ run_tester_session() {
     ) &
     local tester=$!
     if await_tester_window $tester "$title"; then
-        KUMO_TABLET_SOCKET=$KUMO_TABLET_SOCKET "$repo/build/real_driver/tablet_feeder" "$stroke" \
-            >>"$folder/feeder.txt" 2>&1 || echo "feeder failed: exit $?" >>"$folder/feeder.txt"
+        feed_stroke "$folder"
         # Mouse mode takes the packets queued after the last move (the pen lifting and leaving) at the next one.
         if [ "$mode" = mouse ]; then
-            sleep 0.3
             "$repo/build/real_driver/tablet_feeder" --nudge >>"$folder/feeder.txt" 2>&1 ||
                 echo "nudge failed: exit $?" >>"$folder/feeder.txt"
         fi
