@@ -452,8 +452,9 @@ static void* symbol(void* library, const char* name) {
     return function;
 }
 
-// One pointer step and one back (left first, right at the screen's left edge): two core motion events, the
-// pointer ends where it was.
+// One pointer step (left, or right at the screen's left edge), and the pointer stays there: a client that reads
+// a step and a step back in one go (Wine merges consecutive motion events) sees the pointer where it was and
+// no move at all.
 static void nudge(void) {
     void* x11 = load("libX11.so.6");
     void* xtst = load("libXtst.so.6");
@@ -479,10 +480,7 @@ static void nudge(void) {
     int root_x = 0, root_y = 0, window_x, window_y;
     unsigned int mask;
     query_pointer(display, root_window(display), &root, &child, &root_x, &root_y, &window_x, &window_y, &mask);
-    int step = root_x > 0 ? -1 : 1;
-    move(display, step, 0, 0);
-    sync(display, 0);
-    move(display, -step, 0, 0);
+    move(display, root_x > 0 ? -1 : 1, 0, 0);
     sync(display, 0);
     close_display(display);
 }
@@ -497,7 +495,7 @@ static void usage(void) {
             "  --time-scale F         multiply the stroke's times by F (default 1; 0: as fast as possible)\n"
             "  --print-device-values  print one line per sample (x y pressure tiltx tilty buttons tool), send nothing\n"
             "  --check                exit 0 when the X server holds the tablet device open, 3 when not\n"
-            "  --nudge                after the stroke (or alone): move the core pointer 1 pixel and back through XTEST\n");
+            "  --nudge                after the stroke (or alone): move the core pointer 1 pixel through XTEST\n");
     exit(2);
 }
 

@@ -24,7 +24,7 @@ run_tester_session() {
     cp "$bin/kumo_wintab_tester.exe" "$bin/kumo_wintab.dll" "$folder/"
     (
         cd "$folder" && WINEDLLOVERRIDES="mscoree,mshtml=" timeout 90 "$wine" kumo_wintab_tester.exe --$mode --lang en \
-            --save-calls calls.txt --save-picture canvas.bmp --save-report report.txt --exit-when-idle 3000 \
+            --save-calls calls.txt --save-picture canvas.bmp --save-report report.txt --exit-when-idle 5000 \
             --exit-after-ms 60000 >"$folder/out.txt" 2>"$folder/err.txt" </dev/null
         echo $? >"$folder/exit_code"
     ) &
@@ -36,8 +36,9 @@ run_tester_session() {
             "$repo/build/real_driver/tablet_feeder" --nudge >>"$folder/feeder.txt" 2>&1 ||
                 echo "nudge failed: exit $?" >>"$folder/feeder.txt"
         fi
-        # The last packets are drawn when their messages are dispatched: a moment, then the picture.
-        sleep 0.5
+        # The last packets are drawn when their messages are dispatched: a second, then the picture, well before
+        # the tester closes (5 s after its last call).
+        sleep 1
         xwd -root -silent >"$folder/screen.xwd" 2>>"$folder/feeder.txt" || echo "xwd failed" >>"$folder/feeder.txt"
     else
         echo "the window \"$title\" did not appear within 30 s" >>"$folder/feeder.txt"
