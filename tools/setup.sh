@@ -6,13 +6,14 @@ set -euo pipefail
 packages=(wine wine64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 cmake ninja-build googletest clang libclang-rt-14-dev
     libbenchmark-dev python3 binutils-mingw-w64-i686 librsvg2-bin)
 # The real-driver bed: Xorg with the dummy video driver and the Wacom X driver, Wine's X11 driver with libXi
-# (Wine reports no tablet without it) for each architecture, XTEST for a pointer nudge.
+# (Wine reports no tablet without it) for each architecture, XTEST for placing the pointer, Xinerama for Wine to
+# see the two monitors of the two-monitor layouts.
 packages+=(xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-wacom x11-utils xinput libxi6 libxtst6
-    gcc)
+    libxinerama1 gcc)
 # The tablet tester's window on that X server: xwd for the screenshot, a Japanese font for its texts.
 packages+=(x11-apps fonts-ipafont-gothic)
 # 32-bit Wine, for the shipped i686 DLL where the machine runs 32-bit code.
-packages+=(wine32:i386 libxi6:i386)
+packages+=(wine32:i386 libxi6:i386 libxinerama1:i386)
 
 missing=()
 for package in "${packages[@]}"; do

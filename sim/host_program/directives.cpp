@@ -91,25 +91,42 @@ static int directive_signal(HostSession&, const std::string& argument, std::stri
     return 1;
 }
 
-// A message loop until FILE exists (made by a program outside the session), for at most MS milliseconds.
+// A message loop until FILE exists (made by a program outside the session), for at most MS milliseconds. It
+// sleeps until a message comes or FILE's folder changes, as a host idling in its message loop: nothing here
+// wakes the thread on a timer (where the folder cannot be watched, it looks every 10 ms).
 static int directive_await(HostSession&, const std::string& argument, std::string& error) {
     std::string file;
     DWORD milliseconds = 0;
     if (!split_file_and_milliseconds(argument, file, milliseconds, error))
         return 0;
     const std::wstring path = utf8_to_wide(file);
+    const size_t separator = path.find_last_of(L"\\/");
+    const std::wstring folder =
+        separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator + 1);
+    HANDLE change = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
     const DWORD start = GetTickCount();
+    int found = 0;
     for (;;) {
         pump_messages();
-        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return 1;
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= milliseconds) {
-            error = "expected " + file + " to appear within " + std::to_string(milliseconds) + " ms";
-            return 0;
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            found = 1;
+            break;
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= milliseconds)
+            break;
+        if (change == INVALID_HANDLE_VALUE) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        } else if (MsgWaitForMultipleObjects(1, &change, FALSE, milliseconds - elapsed, QS_ALLINPUT) ==
+                   WAIT_OBJECT_0) {
+            FindNextChangeNotification(change);
+        }
     }
+    if (change != INVALID_HANDLE_VALUE)
+        FindCloseChangeNotification(change);
+    if (!found)
+        error = "expected " + file + " to appear within " + std::to_string(milliseconds) + " ms";
+    return found;
 }
 
 // Prints the rest of the line: the phases of a session.

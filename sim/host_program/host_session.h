@@ -11,12 +11,14 @@
 #include "host_control.h"
 #include "wintab_sim/sim_control.h"
 
-// One !replay: the samples the driver queued, in order, and every call text the handler received meanwhile.
-// A recording of !external has no injected samples.
+// One !replay: the samples the driver queued, in order, and every call text the handler received meanwhile,
+// with the QueryPerformanceCounter value at which each call reached the evaluator. A recording of !external has
+// no injected samples.
 struct Replay {
     std::string mode; // "pen" or "mouse"
     std::vector<SimSample> injected;
     std::vector<std::string> received;
+    std::vector<long long> received_at;
     int batch_size;
     int batch_count;
 };

@@ -6,9 +6,9 @@
 //   queue; pen: every batch's packet messages are dispatched before the next; mouse: one mouse move on the
 //   main window after every batch polls the queue.
 // !summary: matches the last replay's received call texts against the injected samples.
-// !external pen|mouse FILE MS: records every call text while a program outside the session feeds a real
-//   driver, until FILE appears (at most MS milliseconds); then lets the driver's last packets arrive (in
-//   mouse mode a mouse move on the main window, as a user's hand gives) and prints every call received.
+// !external pen|mouse FILE MS: records every call text and the time it arrived while a program outside the
+//   session feeds a real driver, until FILE appears (at most MS milliseconds); then goes on with a message
+//   loop, without any input, until no call came for a while, and prints every call received and its time.
 // !picture FILE: an SVG of every replay and recording so far, pressure as line width.
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +16,18 @@
 #include "host_session.h"
 
 static Replay* recording_replay;
-// How long a recording goes on after the feeder said it was done.
-static constexpr int external_settle_ms = 300;
+// A recording ends once the handler got no call for this long after the feeder said it was done...
+static constexpr int external_quiet_ms = 300;
+// ...or at the latest this long after it (a slow handler may still be working through the packets).
+static constexpr int external_settle_limit_ms = 30000;
 
 int record_evaluation(const char* text) {
     if (!recording_replay)
         return 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
     recording_replay->received.push_back(text);
+    recording_replay->received_at.push_back(now.QuadPart);
     return 1;
 }
 
@@ -208,12 +213,16 @@ int directive_external(HostSession& session, const std::string& argument, std::s
     const Directive* await = find_directive("!await");
     int fed = await->handler(session, await_argument, await_error);
     if (fed) {
-        // The driver queues its last packets (the pen leaving, say) a moment after the feeder ends.
+        // The driver queues its last packets (the pen leaving, say) a moment after the feeder ends, and a
+        // slow handler may still be busy with earlier ones: a message loop, and nothing else, until the calls
+        // stop coming. No input is made here: the packets must arrive without a pointer move.
         const Directive* wait = find_directive("!wait");
-        wait->handler(session, std::to_string(external_settle_ms), await_error);
-        if (mode == "mouse")
-            SendMessageW(session.main_window, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
-        pump_messages();
+        const DWORD start = GetTickCount();
+        size_t seen;
+        do {
+            seen = recording.received.size();
+            wait->handler(session, std::to_string(external_quiet_ms), await_error);
+        } while (recording.received.size() != seen && GetTickCount() - start < external_settle_limit_ms);
     }
     recording_replay = nullptr;
     if (!fed) {
@@ -224,6 +233,12 @@ int directive_external(HostSession& session, const std::string& argument, std::s
                " handler calls received");
     for (size_t i = 0; i < recording.received.size(); i++)
         print_line("  call " + std::to_string(i + 1) + ": " + utf8_of_cp932(recording.received[i]));
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    print_line("external " + mode + ": call times, QueryPerformanceCounter at " +
+               std::to_string(frequency.QuadPart) + " per second");
+    for (size_t i = 0; i < recording.received_at.size(); i++)
+        print_line("  time " + std::to_string(i + 1) + ": " + std::to_string(recording.received_at[i]));
     session.replays.push_back(recording);
     return 1;
 }

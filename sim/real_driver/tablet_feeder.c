@@ -1,6 +1,7 @@
 // Replays a stroke file as the pen of a Wacom Intuos4 M would send it through the kernel, to the relay of the
-// preloaded evdev_tablet library in the X server; or prints the device values it would send; or nudges the
-// core pointer through XTEST. See sim/real_driver/README.md for the mapping and the options.
+// preloaded evdev_tablet library in the X server, noting when it wrote each frame if asked; or prints the
+// device values it would send; or moves the core pointer through XTEST (a nudge, or to a place). See
+// sim/real_driver/README.md for the mapping and the options.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -150,8 +151,8 @@ static void check_range(long line, const char* column, const char* meaning, int6
     if (value >= low && value <= high)
         return;
     char what[256];
-    snprintf(what, sizeof(what), "the column '%s' (%s): a value from %lld to %lld expected, found %lld", column,
-             meaning, (long long)low, (long long)high, (long long)value);
+    snprintf(what, sizeof(what), "the column '%s' (%s): a value from %lld to %lld expected, found %lld",
+             column, meaning, (long long)low, (long long)high, (long long)value);
     fail_line(line, what, NULL, 0);
 }
 
@@ -297,7 +298,6 @@ static void out_frame(struct frame* f, int eraser) {
 
 // ---- The link to the relay ----------------------------------------------------------------------------------
 
-
 static int read_reply_line(int fd, char* out, size_t size) {
     size_t length = 0;
     while (length + 1 < size) {
@@ -369,6 +369,48 @@ static void sleep_until(const struct timespec* start, double milliseconds) {
     }
 }
 
+// When each frame was written: CLOCK_MONOTONIC_RAW in 100 ns units, the clock of Wine's
+// QueryPerformanceCounter. Kept in memory while the stroke is fed, written to the file at the end.
+struct frame_time {
+    int sample; // the sample's index; -1 for a tool leaving proximity
+    long long ticks;
+};
+
+enum { TICKS_PER_SECOND = 10000000, NANOSECONDS_PER_TICK = 100 };
+
+static struct frame_time frame_times[2 * MAX_SAMPLES + 1];
+static int frame_time_count;
+
+static void note_frame_time(int sample) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+    if (frame_time_count < (int)(sizeof(frame_times) / sizeof(frame_times[0]))) {
+        struct frame_time* t = &frame_times[frame_time_count++];
+        t->sample = sample;
+        t->ticks = (long long)now.tv_sec * TICKS_PER_SECOND + now.tv_nsec / NANOSECONDS_PER_TICK;
+    }
+}
+
+// One line per frame, in the order written: "in N TICKS" for sample N's frame, "out TICKS" for a tool leaving.
+static void write_frame_times(const char* path) {
+    FILE* file = fopen(path, "w");
+    if (file == NULL) {
+        fprintf(stderr, "tablet_feeder: cannot write the frame times to '%s': %s\n", path, strerror(errno));
+        exit(1);
+    }
+    fprintf(file, "# frame, CLOCK_MONOTONIC_RAW in 100 ns units just before it was written\n");
+    for (int i = 0; i < frame_time_count; ++i) {
+        if (frame_times[i].sample < 0)
+            fprintf(file, "out %lld\n", frame_times[i].ticks);
+        else
+            fprintf(file, "sample %d %lld\n", frame_times[i].sample, frame_times[i].ticks);
+    }
+    if (fclose(file) != 0) {
+        fprintf(stderr, "tablet_feeder: cannot write the frame times to '%s'\n", path);
+        exit(1);
+    }
+}
+
 static void feed(const struct sample* samples, int count, double time_scale, int verbose) {
     int fd = connect_relay();
     struct timespec start;
@@ -381,14 +423,17 @@ static void feed(const struct sample* samples, int count, double time_scale, int
         if (in_proximity && v.eraser != eraser) {
             // Another tool: the old one leaves proximity first.
             out_frame(&f, eraser);
+            note_frame_time(-1);
             send_frame(fd, &f);
         }
         pen_frame(&f, &v);
+        note_frame_time(i);
         send_frame(fd, &f);
         in_proximity = 1;
         eraser = v.eraser;
     }
     out_frame(&f, eraser);
+    note_frame_time(-1);
     send_frame(fd, &f);
     shutdown(fd, SHUT_WR);
     char reply[256];
@@ -423,13 +468,14 @@ static void print_device_values(const struct sample* samples, int count) {
     }
 }
 
-// ---- Nudging the core pointer through XTEST (libraries loaded at run time) ---------------------------------
+// ---- Moving the core pointer through XTEST (libraries loaded at run time) ----------------------------------
 
 typedef void* (*open_display_fn)(const char*);
 typedef int (*close_display_fn)(void*);
 typedef int (*sync_fn)(void*, int);
 typedef int (*query_extension_fn)(void*, int*, int*, int*, int*);
 typedef int (*relative_motion_fn)(void*, int, int, unsigned long);
+typedef int (*motion_fn)(void*, int, int, int, unsigned long);
 typedef unsigned long (*root_window_fn)(void*);
 typedef int (*query_pointer_fn)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*,
                                 unsigned int*);
@@ -437,7 +483,7 @@ typedef int (*query_pointer_fn)(void*, unsigned long, unsigned long*, unsigned l
 static void* load(const char* library) {
     void* handle = dlopen(library, RTLD_NOW);
     if (handle == NULL) {
-        fprintf(stderr, "tablet_feeder: cannot nudge: %s is missing (%s)\n", library, dlerror());
+        fprintf(stderr, "tablet_feeder: cannot move the pointer: %s is missing (%s)\n", library, dlerror());
         exit(4);
     }
     return handle;
@@ -446,10 +492,43 @@ static void* load(const char* library) {
 static void* symbol(void* library, const char* name) {
     void* function = dlsym(library, name);
     if (function == NULL) {
-        fprintf(stderr, "tablet_feeder: cannot nudge: %s not found\n", name);
+        fprintf(stderr, "tablet_feeder: cannot move the pointer: %s not found\n", name);
         exit(4);
     }
     return function;
+}
+
+// The display, checked for XTEST.
+static void* open_xtest_display(void* x11, void* xtst) {
+    open_display_fn open_display = (open_display_fn)symbol(x11, "XOpenDisplay");
+    query_extension_fn query = (query_extension_fn)symbol(xtst, "XTestQueryExtension");
+    void* display = open_display(NULL);
+    if (display == NULL) {
+        const char* name = getenv("DISPLAY");
+        fprintf(stderr, "tablet_feeder: cannot move the pointer: cannot open the display '%s'\n",
+                name ? name : "");
+        exit(4);
+    }
+    int event_base, error_base, major, minor;
+    if (!query(display, &event_base, &error_base, &major, &minor)) {
+        fprintf(stderr, "tablet_feeder: cannot move the pointer: the X server has no XTEST extension\n");
+        exit(4);
+    }
+    return display;
+}
+
+// Puts the core pointer at X,Y of the X screen (not the tablet): before a stroke, over the window that is to
+// get the pen's events.
+static void pointer_at(int x, int y) {
+    void* x11 = load("libX11.so.6");
+    void* xtst = load("libXtst.so.6");
+    close_display_fn close_display = (close_display_fn)symbol(x11, "XCloseDisplay");
+    sync_fn sync = (sync_fn)symbol(x11, "XSync");
+    motion_fn move = (motion_fn)symbol(xtst, "XTestFakeMotionEvent");
+    void* display = open_xtest_display(x11, xtst);
+    move(display, -1, x, y, 0);
+    sync(display, 0);
+    close_display(display);
 }
 
 // One pointer step (left, or right at the screen's left edge), and the pointer stays there: a client that reads
@@ -458,28 +537,17 @@ static void* symbol(void* library, const char* name) {
 static void nudge(void) {
     void* x11 = load("libX11.so.6");
     void* xtst = load("libXtst.so.6");
-    open_display_fn open_display = (open_display_fn)symbol(x11, "XOpenDisplay");
     close_display_fn close_display = (close_display_fn)symbol(x11, "XCloseDisplay");
     sync_fn sync = (sync_fn)symbol(x11, "XSync");
-    query_extension_fn query = (query_extension_fn)symbol(xtst, "XTestQueryExtension");
     relative_motion_fn move = (relative_motion_fn)symbol(xtst, "XTestFakeRelativeMotionEvent");
     root_window_fn root_window = (root_window_fn)symbol(x11, "XDefaultRootWindow");
     query_pointer_fn query_pointer = (query_pointer_fn)symbol(x11, "XQueryPointer");
-    void* display = open_display(NULL);
-    if (display == NULL) {
-        const char* name = getenv("DISPLAY");
-        fprintf(stderr, "tablet_feeder: cannot nudge: cannot open the display '%s'\n", name ? name : "");
-        exit(4);
-    }
-    int event_base, error_base, major, minor;
-    if (!query(display, &event_base, &error_base, &major, &minor)) {
-        fprintf(stderr, "tablet_feeder: cannot nudge: the X server has no XTEST extension\n");
-        exit(4);
-    }
+    void* display = open_xtest_display(x11, xtst);
     unsigned long root, child;
     int root_x = 0, root_y = 0, window_x, window_y;
     unsigned int mask;
-    query_pointer(display, root_window(display), &root, &child, &root_x, &root_y, &window_x, &window_y, &mask);
+    query_pointer(display, root_window(display), &root, &child, &root_x, &root_y, &window_x, &window_y,
+                  &mask);
     move(display, root_x > 0 ? -1 : 1, 0, 0);
     sync(display, 0);
     close_display(display);
@@ -488,27 +556,44 @@ static void nudge(void) {
 // ---- main ---------------------------------------------------------------------------------------------------
 
 static void usage(void) {
-    fprintf(stderr,
-            "usage: tablet_feeder [--time-scale F] [--print-device-values] [--nudge] [--verbose] [STROKE_FILE]\n"
-            "       tablet_feeder --check\n"
-            "  STROKE_FILE            replayed to the tablet relay (KUMO_TABLET_SOCKET, or KUMO_TABLET_DEVICE.sock)\n"
-            "  --time-scale F         multiply the stroke's times by F (default 1; 0: as fast as possible)\n"
-            "  --print-device-values  print one line per sample (x y pressure tiltx tilty buttons tool), send nothing\n"
-            "  --check                exit 0 when the X server holds the tablet device open, 3 when not\n"
-            "  --nudge                after the stroke (or alone): move the core pointer 1 pixel through XTEST\n");
+    fprintf(
+        stderr,
+        "usage: tablet_feeder [--time-scale F] [--frame-times FILE] [--print-device-values] [--nudge] "
+        "[--verbose]\n"
+        "                     [STROKE_FILE]\n"
+        "       tablet_feeder --check\n"
+        "       tablet_feeder --pointer-at X,Y\n"
+        "  STROKE_FILE            replayed to the tablet relay (KUMO_TABLET_SOCKET, or "
+        "KUMO_TABLET_DEVICE.sock)\n"
+        "  --time-scale F         multiply the stroke's times by F (default 1; 0: as fast as possible)\n"
+        "  --frame-times FILE     write when each frame was written (CLOCK_MONOTONIC_RAW, 100 ns units) to "
+        "FILE\n"
+        "  --print-device-values  print one line per sample (x y pressure tiltx tilty buttons tool), send "
+        "nothing\n"
+        "  --check                exit 0 when the X server holds the tablet device open, 3 when not\n"
+        "  --nudge                after the stroke (or alone): move the core pointer 1 pixel through XTEST\n"
+        "  --pointer-at X,Y       put the core pointer at X,Y of the X screen through XTEST\n");
     exit(2);
 }
 
 int main(int argc, char** argv) {
     double time_scale = 1.0;
-    int print_only = 0, do_nudge = 0, verbose = 0, do_check = 0;
+    int print_only = 0, do_nudge = 0, verbose = 0, do_check = 0, do_pointer = 0, pointer_x = 0, pointer_y = 0;
     const char* path = NULL;
+    const char* times_path = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--time-scale") == 0 && i + 1 < argc) {
             char* end;
             time_scale = strtod(argv[++i], &end);
             if (*end != 0 || time_scale < 0 || time_scale > 1000)
                 usage();
+        } else if (strcmp(argv[i], "--frame-times") == 0 && i + 1 < argc) {
+            times_path = argv[++i];
+        } else if (strcmp(argv[i], "--pointer-at") == 0 && i + 1 < argc) {
+            char end;
+            if (sscanf(argv[++i], "%d,%d%c", &pointer_x, &pointer_y, &end) != 2)
+                usage();
+            do_pointer = 1;
         } else if (strcmp(argv[i], "--print-device-values") == 0) {
             print_only = 1;
         } else if (strcmp(argv[i], "--nudge") == 0) {
@@ -523,12 +608,17 @@ int main(int argc, char** argv) {
             path = argv[i];
         }
     }
-    if (do_check) {
-        if (path != NULL || print_only || do_nudge)
+    if (do_check || do_pointer) {
+        if (path != NULL || print_only || do_nudge || times_path != NULL || (do_check && do_pointer))
             usage();
-        check();
+        if (do_check)
+            check();
+        else
+            pointer_at(pointer_x, pointer_y);
         return 0;
     }
+    if (times_path != NULL && (path == NULL || print_only))
+        usage();
     if (path == NULL && (print_only || !do_nudge))
         usage();
     if (path != NULL) {
@@ -540,6 +630,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         feed(samples, count, time_scale, verbose);
+        if (times_path != NULL)
+            write_frame_times(times_path);
     }
     if (do_nudge)
         nudge();

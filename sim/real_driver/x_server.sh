@@ -2,8 +2,11 @@
 # The real-driver bed's X server: Xorg with the dummy video driver and the Wacom X driver reading the
 # emulated evdev tablet of evdev_tablet.so (preloaded).
 #
-#   x_server.sh start [BIN_DIR]       BIN_DIR holds evdev_tablet.so and tablet_feeder (sim/real_driver/build.sh);
+#   x_server.sh start [BIN_DIR] [--layout one|right|left]
+#                                     BIN_DIR holds evdev_tablet.so and tablet_feeder (sim/real_driver/build.sh);
 #                                     default $KUMO_REAL_DRIVER_BIN, else <repo>/build/real_driver.
+#                                     --layout: one monitor of 1024x768 (the default), or two side by side on a
+#                                     2048x768 screen, the second right or left of the primary.
 #                                     Prints shell assignments (KUMO_X_DISPLAY, KUMO_X_PID, KUMO_X_STATE,
 #                                     KUMO_X_LOG, KUMO_TABLET_DEVICE, KUMO_TABLET_SOCKET): eval "$(... start)".
 #   x_server.sh stop [PID [STATE_DIR]]  default $KUMO_X_PID and $KUMO_X_STATE. Ends that server, removes the
@@ -30,7 +33,17 @@ running() {
 }
 
 start() {
-  local bin=${1:-${KUMO_REAL_DRIVER_BIN:-$repo/build/real_driver}}
+  local bin=${KUMO_REAL_DRIVER_BIN:-$repo/build/real_driver} layout=one
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --layout) layout=${2:-}; shift 2 || shift ;;
+      *) bin=$1; shift ;;
+    esac
+  done
+  case $layout in
+    one | right | left) ;;
+    *) echo "usage: x_server.sh start [BIN_DIR] [--layout one|right|left]" >&2; exit 2 ;;
+  esac
   local modules=/usr/lib/xorg/modules
   command -v Xorg >/dev/null || cannot_run "Xorg is not installed (package xserver-xorg-core)"
   [ -e "$modules/drivers/dummy_drv.so" ] || cannot_run "the dummy video driver is not installed (package xserver-xorg-video-dummy)"
@@ -51,7 +64,15 @@ start() {
   echo "# Nothing: every setting is in ../xorg.conf." >"$state/xorg.conf.d/00-nothing.conf"
   # The Wacom X driver looks at the path before opening it: a placeholder file stands there.
   : >"$device"
-  sed "s#@DEVICE@#$device#g" "$here/xorg.conf" >"$state/xorg.conf"
+  {
+    sed "s#@DEVICE@#$device#g" "$here/xorg.conf"
+    echo
+    case $layout in
+      one) cat "$here/screen_one.conf" ;;
+      right) sed "s#@SIDE@#RightOf#g" "$here/screen_two.conf" ;;
+      left) sed "s#@SIDE@#LeftOf#g" "$here/screen_two.conf" ;;
+    esac
+  } >"$state/xorg.conf"
 
   local began
   began=$(now_ms)
@@ -138,5 +159,5 @@ stop() {
 case "${1:-}" in
   start) shift; start "$@" ;;
   stop) shift; stop "$@" ;;
-  *) echo "usage: x_server.sh start [BIN_DIR] | stop [PID [STATE_DIR]]" >&2; exit 2 ;;
+  *) echo "usage: x_server.sh start [BIN_DIR] [--layout one|right|left] | stop [PID [STATE_DIR]]" >&2; exit 2 ;;
 esac
