@@ -11,7 +11,10 @@ pressure with hysteresis) -> XInput events -> Wine's X11 driver, which queues on
 - proximity out: the last position, every other valuator 0.
 
 Wine reports cursor 1 for the stylus, buttons bit 1 for the tip, azimuth and altitude computed from the tilt, and
-positions as the context maps them: tablet units with Y up in pen mode, primary-screen pixels in mouse mode.
+positions as the context maps them: tablet units with Y up in pen mode, screen pixels in mouse mode.
+
+The X screen is 1024x768 with one monitor, 2048x768 with two side by side; the X driver maps the tablet over the
+whole X screen, and the core pointer follows the pen there (pointer_at).
 """
 import math
 import struct
@@ -68,28 +71,42 @@ def through_screen(value, extent, screen):
     return int((value * float(screen) / (extent + 1)) * (extent + 1) / screen)
 
 
-def packets(rows):
+def pointer_at(x, y, screen_width=SCREEN_WIDTH, screen_left=0):
+    """Where the core pointer is for a packet at tablet x, y: the X driver's scaling of the tablet over the X
+    screen (before the server keeps the whole pixel), in pixels of Windows' virtual screen, whose left edge is
+    screen_left (-1024 with the second monitor left of the primary)."""
+    return (x * float(screen_width) / (TABLET_WIDTH + 1) + screen_left,
+            y * float(SCREEN_HEIGHT) / (TABLET_HEIGHT + 1))
+
+
+def packets(rows, screen_width=SCREEN_WIDTH):
     """Every packet Wine queues, as (x, y, pressure, tilt_x, tilt_y, buttons, is_proximity)."""
+    return [packet for packet, _ in packets_and_frames(rows, screen_width)]
+
+
+def packets_and_frames(rows, screen_width=SCREEN_WIDTH):
+    """Every packet Wine queues, each with the frame that made it: the sample's index, or "out" for the pen
+    leaving proximity."""
     queued = []
     first = rows[0]
-    queued.append((first[0], first[1], first[2] * PRESSURE_MAXIMUM // 2047, first[3], first[4], 0, True))
+    queued.append(((first[0], first[1], first[2] * PRESSURE_MAXIMUM // 2047, first[3], first[4], 0, True), 0))
     tip_down = False
     previous = None
-    for x, y, pressure, tilt_x, tilt_y, _ in rows:
-        seen = (through_screen(x, TABLET_WIDTH, SCREEN_WIDTH), through_screen(y, TABLET_HEIGHT, SCREEN_HEIGHT),
+    for index, (x, y, pressure, tilt_x, tilt_y, _) in enumerate(rows):
+        seen = (through_screen(x, TABLET_WIDTH, screen_width), through_screen(y, TABLET_HEIGHT, SCREEN_HEIGHT),
                 pressure * PRESSURE_MAXIMUM // 2047, tilt_x, tilt_y)
         buttons = TIP_BUTTON_BITS if tip_down else 0
         if (x, y, pressure, tilt_x, tilt_y) != previous:
-            queued.append(seen + (buttons, False))
+            queued.append((seen + (buttons, False), index))
         previous = (x, y, pressure, tilt_x, tilt_y)
         if not tip_down and pressure >= TIP_DOWN_DEVICE_PRESSURE:
             tip_down = True
-            queued.append(seen + (TIP_BUTTON_BITS, False))
+            queued.append((seen + (TIP_BUTTON_BITS, False), index))
         elif tip_down and pressure <= TIP_UP_DEVICE_PRESSURE:
             tip_down = False
-            queued.append(seen + (0, False))
-    last = queued[-1]
-    queued.append((last[0], last[1], 0, 0, 0, 0, True))
+            queued.append((seen + (0, False), index))
+    last = queued[-1][0]
+    queued.append(((last[0], last[1], 0, 0, 0, 0, True), "out"))
     return queued
 
 

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # The plug-in against a Wintab implementation we did not write: Wine's built-in wintab32, fed by the emulated
 # Wacom pen through Xorg and the Wacom X driver (sim/real_driver). The host program runs a script's session in
-# pen mode and in mouse mode while the feeder replays a stroke, with both hooks (comctl32 subclassing; the
-# procedure replaced, with a comctl32 that lacks subclassing) and both driver load orders (before the host's
-# window exists; at the plug-in's first command, after it). tests/real_driver/check_run.py checks each run.
+# pen mode and in mouse mode while the feeder replays a stroke, in the situations a script writer meets:
+#
+#   subclassed|replaced first-command|driver-first
+#                  the host window over the whole screen, both hooks (comctl32 subclassing; the procedure
+#                  replaced, with a comctl32 that lacks subclassing), both driver load orders (before the host's
+#                  window exists; at the plug-in's first command, after it); the report of WT情報取得
+#   child-windows  two nested canvas child windows cover the host window's client area
+#   lift-and-leave the pen lifts where it stands and leaves: no pointer move after the last drawn sample
+#   slow-handler   the handler computes 30 ms a call over a 1 s stroke at 200 Hz
+#   monitors-right-primary, monitors-right-second, monitors-left-primary, monitors-left-second
+#                  two monitors side by side (the second right or left of the primary), the host window on one
+#                  of them and a short stroke over it
+#
+# No session gets any input after its stroke: every packet must reach the handler without a pointer move, the
+# last within 100 ms after the pen left (but with the slow handler). tests/real_driver/check_run.py checks each
+# run; check_latency.py the latency from the device frame to the handler over the one-monitor runs (but the
+# slow handler's), for each mode.
 #
 #   real_driver_bed.sh ARCH BIN_DIR [--stroke FILE] [--picture DIR | --tester [PNG]]
 #     ARCH     win64 or win32: the Wine that runs BIN_DIR's programs
 #     BIN_DIR  a build's bin folder: kumo_host.exe, kumo_runtime.dll, kumo_wintab.dll, comctl32_stub/
-#     --stroke the stroke to replay (default sim/data/sample_stroke.txt)
-#     --picture one run only (subclassing, driver at the first command), its picture written into DIR
+#     --stroke the stroke of the full-screen sessions (default sim/data/sample_stroke.txt)
+#     --picture one run only (subclassed, driver at the first command), its picture written into DIR
 #     --tester  the tablet tester's window instead of the host program's sessions, checked on a screenshot of the
 #               X screen (tester_session.sh); PNG: keep that screenshot there
 #
@@ -40,14 +54,20 @@ cannot_run() {
 }
 
 case $arch in
-win64) wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64 xi=/usr/lib/x86_64-linux-gnu/libXi.so.6 ;;
-win32) wine=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver32 xi=/usr/lib/i386-linux-gnu/libXi.so.6 ;;
+win64) wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64 libraries=/usr/lib/x86_64-linux-gnu ;;
+win32) wine=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver32 libraries=/usr/lib/i386-linux-gnu ;;
 *) echo "usage: real_driver_bed.sh win64|win32 BIN_DIR [--stroke FILE] [--picture DIR]" >&2; exit 2 ;;
 esac
+package_arch=${arch/win64/}
+package_arch=${package_arch/win32/:i386}
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 [ -x "$wine" ] || cannot_run "$wine is missing (Wine for $arch)"
-# Wine loads libXi at run time: without it Wine reports no tablet at all.
-[ -e "$xi" ] || cannot_run "$xi is missing (libXi for $arch Wine: Debian package libxi6${arch/win64/}${arch/win32/:i386})"
+# Wine loads libXi and libXinerama at run time: without the first it reports no tablet at all, without the
+# second one monitor where the X screen has two.
+[ -e "$libraries/libXi.so.6" ] ||
+    cannot_run "$libraries/libXi.so.6 is missing (libXi for $arch Wine: Debian package libxi6$package_arch)"
+[ -e "$libraries/libXinerama.so.1" ] || cannot_run "$libraries/libXinerama.so.1 is missing (Xinerama for $arch Wine:" \
+    "Debian package libxinerama1$package_arch)"
 needed=(kumo_host.exe kumo_runtime.dll kumo_wintab.dll comctl32_stub/comctl32.dll)
 [ $tester = 1 ] && needed=(kumo_wintab_tester.exe kumo_wintab.dll)
 command -v xinput >/dev/null || cannot_run "xinput is missing (Debian package xinput)"
@@ -59,22 +79,34 @@ command -v python3 >/dev/null || cannot_run "python3 is missing"
 
 started=$(date +%s%3N)
 "$repo/sim/real_driver/build.sh" "$repo/build/real_driver" >/dev/null || cannot_run "the X side did not build"
-server_lines=$("$repo/sim/real_driver/x_server.sh" start "$repo/build/real_driver" 2>&1 >/tmp/kumo-x-env.$$)
-server_status=$?
-server_env=$(cat /tmp/kumo-x-env.$$)
-rm -f /tmp/kumo-x-env.$$
-[ $server_status -eq 0 ] || cannot_run "${server_lines#x_server.sh: the real-driver bed cannot run: }"
-eval "$server_env"
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/kumo-real-driver-runs.XXXXXX")
 export WINEPREFIX=$repo/build/wineprefix-x11-$arch WINEARCH=$arch WINEDEBUG=-all LANG=C.UTF-8
-export DISPLAY=$KUMO_X_DISPLAY
-finish() {
+KUMO_X_PID=
+
+# The X server of a monitor layout (one, right, left: x_server.sh), and a wineserver whose desktop sees it. One
+# at a time: the previous server and the wineserver are stopped first.
+start_x() {
+    stop_x
+    local lines status
+    lines=$("$repo/sim/real_driver/x_server.sh" start "$repo/build/real_driver" --layout "$1" 2>&1 >"$work/x-env")
+    status=$?
+    [ $status -eq 0 ] || cannot_run "${lines#x_server.sh: the real-driver bed cannot run: }"
+    eval "$(cat "$work/x-env")"
+    export DISPLAY=$KUMO_X_DISPLAY
+}
+stop_x() {
+    [ -n "$KUMO_X_PID" ] || return 0
     "$wineserver" -k >/dev/null 2>&1
+    "$wineserver" -w >/dev/null 2>&1
     "$repo/sim/real_driver/x_server.sh" stop "$KUMO_X_PID" "$KUMO_X_STATE" >/dev/null 2>&1
+    KUMO_X_PID=
+}
+finish() {
+    stop_x
     rm -rf "$work"
 }
 trap finish EXIT
+start_x one
 
 # A prefix of its own with Wine's X11 graphics driver (not the null one of the other suites), made once.
 if [ ! -f "$WINEPREFIX/.kumo-ready" ]; then
@@ -86,15 +118,16 @@ if [ ! -f "$WINEPREFIX/.kumo-ready" ]; then
 fi
 "$wineserver" -p10 </dev/null >/dev/null 2>&1
 
-"$repo/build/real_driver/tablet_feeder" --print-device-values "$stroke" >"$work/device_values.txt" || exit 1
-
-# Replays the stroke through the feeder, then waits (up to 5 s) until the X server has taken in its end: every
-# tool of the tablet out of proximity. The server sends each client an event as it takes it in, so whatever
-# follows (the host's signal, a nudge of the pointer) reaches Wine after the pen's leaving, however late the
-# server's input thread ran. Failures go into FOLDER/feeder.txt, which the checks read.
+# Replays a stroke (default $stroke) through the feeder, the time each frame was written going into TIMES when
+# given, then waits (up to 5 s) until the X server has taken in its end: every tool of the tablet out of
+# proximity. The server sends each client an event as it takes it in, so whatever follows (the host's signal)
+# reaches Wine after the pen's leaving, however late the server's input thread ran. Failures go into
+# FOLDER/feeder.txt, which the checks read.
+#   feed_stroke FOLDER [STROKE [TIMES]]
 feed_stroke() {
-    local folder=$1 waited=0 device out
-    KUMO_TABLET_SOCKET=$KUMO_TABLET_SOCKET "$repo/build/real_driver/tablet_feeder" "$stroke" \
+    local folder=$1 file=${2:-$stroke} times=() waited=0 device out
+    [ -n "${3:-}" ] && times=(--frame-times "$3")
+    KUMO_TABLET_SOCKET=$KUMO_TABLET_SOCKET "$repo/build/real_driver/tablet_feeder" "${times[@]}" "$file" \
         >>"$folder/feeder.txt" 2>&1 || echo "feeder failed: exit $?" >>"$folder/feeder.txt"
     while [ $waited -lt 100 ]; do
         out=0
@@ -110,9 +143,19 @@ feed_stroke() {
 
 # One run: a folder with the host, the runtime and the plug-in (and, for the replaced procedure, a comctl32
 # without subclassing that Wine loads from there), the session's script, the feeder when the script says so.
+#   run_session NAME HOOK ORDER STROKE LAYOUT [HOST_OPTION... [-- CHECK_OPTION...]]
+# HOOK subclassed|replaced, ORDER first-command|driver-first, LAYOUT the X server's (for the checks). The
+# sessions with --fill-screen ask for the report of WT情報取得 and count for the latency.
 run_session() {
-    local hook=$1 order=$2 name=$1-$2
-    local folder=$work/$name
+    local name=$1 hook=$2 order=$3 session_stroke=$4 layout=$5
+    shift 5
+    local folder=$work/$name options=() checks=() report=0
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        options+=("$1")
+        [ "$1" = --fill-screen ] && report=1
+        shift
+    done
+    [ $# -gt 0 ] && shift && checks=("$@")
     mkdir -p "$folder"
     cp "$bin/kumo_host.exe" "$bin/kumo_runtime.dll" "$bin/kumo_wintab.dll" "$folder/"
     local overrides="mscoree,mshtml="
@@ -120,11 +163,10 @@ run_session() {
         cp "$bin/comctl32_stub/comctl32.dll" "$folder/"
         overrides="$overrides;comctl32=n"
     fi
-    local options=(--fill-screen)
     [ "$order" = driver-first ] && options+=(--driver-first)
     local z="Z:$folder"
     {
-        echo "WT情報取得"
+        [ $report = 1 ] && echo "WT情報取得"
         echo "WT受信イベント設定 ペン受信"
         for mode in pen mouse; do
             if [ $mode = pen ]; then echo "WT初期化"; else echo "WT初期化 マウスモード"; fi
@@ -137,6 +179,8 @@ run_session() {
         [ -n "$picture_dir" ] && echo "!picture Z:$picture_dir/kumo_real_driver_stroke.svg"
         echo "!values"
     } >"$folder/script.txt"
+    "$repo/build/real_driver/tablet_feeder" --print-device-values "$session_stroke" >"$folder/device_values.txt" ||
+        return 1
     (
         cd "$folder" && WINEDLLOVERRIDES=$overrides timeout 90 "$wine" kumo_host.exe "${options[@]}" script.txt \
             >"$folder/out.txt" 2>"$folder/err.txt" </dev/null
@@ -151,36 +195,84 @@ run_session() {
             waited=$((waited + 1))
         done
         [ -e "$folder/ready-$mode" ] || break
-        feed_stroke "$folder"
+        feed_stroke "$folder" "$session_stroke" "$folder/frames-$mode.txt"
         touch "$folder/fed-$mode"
     done
     wait $host
-    python3 "$here/check_run.py" --run "$arch $name" --device-values "$work/device_values.txt" \
-        --report "$here/expected_report.txt" --exit-code "$(cat "$folder/exit_code")" \
-        --output "$folder/out.txt" --errors "$folder/err.txt" --feeder "$folder/feeder.txt"
+    [ $report = 1 ] && checks+=(--report "$here/expected_report.txt")
+    python3 "$here/check_run.py" --run "$arch $name" --device-values "$folder/device_values.txt" \
+        --exit-code "$(cat "$folder/exit_code")" --output "$folder/out.txt" --errors "$folder/err.txt" \
+        --feeder "$folder/feeder.txt" --layout "$layout" --frame-times "$folder" "${checks[@]}"
 }
 
 passed=0 failed=0
+count() {
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
 if [ $tester = 1 ]; then
     source "$here/tester_session.sh"
     for mode in pen mouse; do
-        if run_tester_session $mode; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+        count run_tester_session $mode
     done
     echo "real driver $arch tester: 2 runs in $((($(date +%s%3N) - started) / 1000)) s"
     echo "real driver $arch tester checks: $passed passed, $failed failed"
     [ $failed -eq 0 ]
     exit
 fi
+# Every one-monitor run but the slow handler's: each call's latency from its frame, for check_latency.py.
+latency=(-- --last-call-within 100 --latencies "$work/latencies.txt")
 if [ -n "$picture_dir" ]; then
     mkdir -p "$picture_dir"
-    runs=("subclassed first-command")
-else
-    runs=("subclassed first-command" "subclassed driver-first" "replaced first-command" "replaced driver-first")
+    count run_session subclassed-first-command subclassed first-command "$stroke" one --fill-screen "${latency[@]}"
+    echo "real driver $arch: 1 run in $((($(date +%s%3N) - started) / 1000)) s"
+    echo "real driver $arch checks: $passed passed, $failed failed"
+    [ $failed -eq 0 ]
+    exit
 fi
-for run in "${runs[@]}"; do
-    # shellcheck disable=SC2086
-    if run_session $run; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+runs=0
+for hook in subclassed replaced; do
+    for order in first-command driver-first; do
+        count run_session $hook-$order $hook $order "$stroke" one --fill-screen "${latency[@]}"
+        runs=$((runs + 1))
+    done
 done
-echo "real driver $arch: ${#runs[@]} runs in $((($(date +%s%3N) - started) / 1000)) s"
+count run_session child-windows subclassed first-command "$stroke" one --fill-screen --child-windows 2 \
+    "${latency[@]}"
+# The pen draws, lifts where it stands and leaves 30 ms later: nothing moves the pointer after the last drawn
+# sample, and nothing else happens.
+python3 "$here/make_stroke.py" "$work/stroke-lift.txt" --rate 200 --ms 300 --x-from 10000 --x-to 30000 \
+    --lift-in-place 30
+count run_session lift-and-leave subclassed first-command "$work/stroke-lift.txt" one --fill-screen "${latency[@]}"
+# A 1 s stroke at 200 Hz, every call 30 ms: the handler is still busy 5 s after the pen left.
+python3 "$here/make_stroke.py" "$work/stroke-200hz.txt" --rate 200 --ms 1000 --x-from 8000 --x-to 36000
+count run_session slow-handler subclassed first-command "$work/stroke-200hz.txt" one --fill-screen --handler-ms 30
+runs=$((runs + 3))
+for mode in pen mouse; do
+    count python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$work/latencies.txt"
+done
+
+# Two monitors of 1024x768 side by side on a 2048x768 X screen; the host window on one of them, the pointer put
+# on it and a short stroke over it (the left or the right half of the tablet, which the X driver maps over the
+# whole X screen). Windows' virtual screen is 0..2048 with the second monitor right of the primary, -1024..1024
+# with it left.
+python3 "$here/make_stroke.py" "$work/stroke-left-half.txt" --rate 200 --ms 300 --x-from 3000 --x-to 19000
+python3 "$here/make_stroke.py" "$work/stroke-right-half.txt" --rate 200 --ms 300 --x-from 25700 --x-to 41700
+# layout, monitor, the window's place on Windows' virtual screen, the half of the tablet and of the X screen
+for placement in "right primary 0,0 left" "right second 1024,0 right" "left primary 0,0 right" \
+    "left second -1024,0 left"; do
+    read -r layout monitor at half <<<"$placement"
+    if [ "$layout" != "${current_layout:-}" ]; then
+        start_x "$layout"
+        "$wineserver" -p10 </dev/null >/dev/null 2>&1
+        current_layout=$layout
+    fi
+    if [ $half = left ]; then pointer=512,384; else pointer=1536,384; fi
+    DISPLAY=$KUMO_X_DISPLAY "$repo/build/real_driver/tablet_feeder" --pointer-at $pointer >/dev/null 2>&1 ||
+        echo "real driver $arch monitors-$layout-$monitor: the pointer could not be put at $pointer"
+    count run_session "monitors-$layout-$monitor" subclassed first-command "$work/stroke-$half-half.txt" "$layout" \
+        --window-at "$at,1024,768" -- --last-call-within 100
+    runs=$((runs + 1))
+done
+echo "real driver $arch: $runs runs in $((($(date +%s%3N) - started) / 1000)) s"
 echo "real driver $arch checks: $passed passed, $failed failed"
 [ $failed -eq 0 ]

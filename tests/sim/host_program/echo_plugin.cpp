@@ -4,6 +4,9 @@
 //   HOOK          replaces the window procedure of the process's first top-level window (as the real plug-in
 //                 finds the host's), posts it a message, and answers that window's class name; afterwards
 //                 every WM_MOUSEMOVE evaluates "mousemove X,Y" and the posted message evaluates "posted"
+//   POST          posts the hooked window that message once more, answers "OK"
+//   WINDOWS       answers the process's first top-level window and its first child, that child's first child
+//                 and so on: "CLASS LEFT,TOP,RIGHT,BOTTOM" each (screen coordinates), joined by " > "
 #include <windows.h>
 
 #include <cstring>
@@ -77,6 +80,37 @@ static TestValue WINAPI hook(void*) {
     return answer(class_name);
 }
 
+static TestValue WINAPI post(void*) {
+    PostMessageA(hooked_window, posted_message, 0, 0);
+    return answer("OK");
+}
+
+static TestValue WINAPI windows(void*) {
+    HWND window = nullptr;
+    EnumWindows(
+        [](HWND candidate, LPARAM found) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(candidate, &process);
+            if (process != GetCurrentProcessId())
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = candidate;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&window));
+    static constexpr int windows_text_size = 512;
+    char text[windows_text_size] = {};
+    int length = 0;
+    for (; window && length < windows_text_size - 100; window = GetWindow(window, GW_CHILD)) {
+        char class_name[64] = {};
+        GetClassNameA(window, class_name, sizeof class_name);
+        RECT rect;
+        GetWindowRect(window, &rect);
+        length += wsprintfA(text + length, "%s%s %ld,%ld,%ld,%ld", length ? " > " : "", class_name, rect.left,
+                            rect.top, rect.right, rect.bottom);
+    }
+    return answer(text);
+}
+
 extern "C" {
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
@@ -91,6 +125,8 @@ void WINAPI ImportKumoFunction() {
     runtime.add_function("ECHO", "TEXT", echo, 0);
     runtime.add_function("EVAL", "TEXT", eval_command, 0);
     runtime.add_function("HOOK", "", hook, 0);
+    runtime.add_function("POST", "", post, 0);
+    runtime.add_function("WINDOWS", "", windows, 0);
 }
 
 void WINAPI PluginFin() {

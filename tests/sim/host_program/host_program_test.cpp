@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host_run.h"
@@ -112,6 +113,67 @@ TEST(HostProgram, StartupFailuresAreReportedNotCrashed) {
     HostRun bad_option = run_host("--frobnicate", &script);
     EXPECT_EQ(1u, bad_option.exit_code);
     EXPECT_EQ(0u, bad_option.err.find("kumo_host: unexpected argument \"--frobnicate\"\n")) << bad_option.err;
+}
+
+TEST(HostProgram, PlacesTheMainWindowAndNestsCanvasesOverItsClientArea) {
+    std::string script = "WINDOWS\n";
+    HostRun run = run_host(echo_plugin + " --window-at -30,20,300,200 --child-windows 2", &script);
+    EXPECT_EQ(0u, run.exit_code) << run.err;
+    EXPECT_EQ("WINDOWS -> KumoHostMainWindow -30,20,270,220 > KumoHostCanvas -30,20,270,220 > KumoHostCanvas "
+              "-30,20,270,220\n",
+              run.out);
+}
+
+TEST(HostProgram, WindowAndHandlerOptionsOutOfRangeAreRefused) {
+    struct Case {
+        const char* arguments;
+        const char* expected_error; // the first line
+    };
+    const Case cases[] = {
+        {"--window-at 1,2,3",
+         "kumo_host: --window-at expects X,Y,W,H (whole numbers, W and H at least 1), got "
+         "\"1,2,3\""},
+        {"--window-at 0,0,0,10",
+         "kumo_host: --window-at expects X,Y,W,H (whole numbers, W and H at least 1), "
+         "got \"0,0,0,10\""},
+        {"--window-at 0,0,10,10x", "kumo_host: --window-at expects X,Y,W,H (whole numbers, W and H at least "
+                                   "1), got \"0,0,10,10x\""},
+        {"--fill-screen --window-at 0,0,10,10", "kumo_host: give either --fill-screen or --window-at"},
+        {"--child-windows 0", "kumo_host: --child-windows expects a count from 1 to 8, got \"0\""},
+        {"--child-windows 9", "kumo_host: --child-windows expects a count from 1 to 8, got \"9\""},
+        {"--handler-ms -1", "kumo_host: --handler-ms expects milliseconds from 0 to 1000, got \"-1\""},
+        {"--handler-ms 1001", "kumo_host: --handler-ms expects milliseconds from 0 to 1000, got \"1001\""},
+    };
+    std::string script = "!values\n";
+    for (const Case& c : cases) {
+        HostRun run = run_host(echo_plugin + " " + c.arguments, &script);
+        EXPECT_EQ(1u, run.exit_code) << c.arguments;
+        EXPECT_EQ("", run.out) << c.arguments;
+        EXPECT_EQ(c.expected_error, run.err.substr(0, run.err.find('\n'))) << c.arguments;
+    }
+}
+
+// A recording takes what the handler gets while the host only dispatches messages: no mouse move of its own,
+// every call with its time, each call taking the --handler-ms time before the next can come.
+TEST(HostProgram, ExternalRecordingTimesEachCallAndMakesNoInput) {
+    const std::string fed = temporary_path("fed");
+    std::string script = "HOOK\nPOST\n!signal " + fed + "\n!external mouse " + fed + " 5000\n";
+    HostRun run = run_host(echo_plugin + " --handler-ms 40", &script);
+    DeleteFileA(fed.c_str());
+    EXPECT_EQ(0u, run.exit_code) << run.err;
+    const std::string head = "HOOK -> KumoHostMainWindow\n"
+                             "POST -> OK\n"
+                             "external mouse: 2 handler calls received\n"
+                             "  call 1: posted\n"
+                             "  call 2: posted\n"
+                             "external mouse: call times, QueryPerformanceCounter at 10000000 per second\n";
+    ASSERT_EQ(head, run.out.substr(0, head.size()));
+    long long first = 0, second = 0;
+    char end = 0;
+    ASSERT_EQ(2, std::sscanf(run.out.c_str() + head.size(), "  time 1: %lld\n  time 2: %lld\n%c", &first,
+                             &second, &end))
+        << run.out;
+    EXPECT_GE(second - first, 40 * 10000) << run.out;
 }
 
 TEST(HostProgram, LoadsTheRuntimeAndThePluginFromItsOwnFolder) {
