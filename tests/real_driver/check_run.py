@@ -231,7 +231,7 @@ def check_mode(expected, received, timing, frame_times, last_call_within, latenc
         words.append(f"last call {when} the pen left")
         if lost or after > last_call_within:
             problems.append(f"{mode} mode: the last call came {when} the pen left" +
-                            (f", and {len(lost)} packets never came" if lost else "") +
+                            (f", and {len(lost)} packet{'s' if len(lost) != 1 else ''} never came" if lost else "") +
                             f" (every packet within {last_call_within:g} ms expected, with no input after the stroke)")
     return words
 
