@@ -154,7 +154,8 @@ int inject_sample(const SimSample& sample) {
     context.previous = sample;
     context.has_previous = 1;
     driver_window_announce(serial);
-    if ((context.description.lcOptions & CXO_MESSAGES) && context.window != nullptr)
+    if ((context.description.lcOptions & CXO_MESSAGES) && context.window != nullptr &&
+        !active_profile.driver.posts_no_message)
         PostMessageA(context.window, context.description.lcMsgBase + (WT_PACKET - WT_DEFBASE), WPARAM(serial),
                      reinterpret_cast<LPARAM>(context.handle));
     return int(serial);

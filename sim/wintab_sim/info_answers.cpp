@@ -8,6 +8,8 @@ namespace {
 // The largest answer: a name with its NUL (a LOGCONTEXTA is 172 bytes, three axes 48).
 constexpr int answer_capacity = name_capacity;
 static_assert(answer_capacity >= int(sizeof(LOGCONTEXTA)) && answer_capacity >= 3 * int(sizeof(AXIS)));
+// What driver.answer_extra's bytes hold: a pointer made of them points nowhere.
+constexpr unsigned char answer_extra_filler = 0xCC;
 
 int answer_word(const AnsweredValue& value, int size, unsigned char* out) {
     if (!value.answered)
@@ -167,10 +169,16 @@ extern "C" UINT WINAPI WTInfoA(UINT category, UINT index, LPVOID output) {
         log_line_word(line, "null");
     log_line_finish(line);
 
+    const int extra = active_profile.driver.answer_extra;
     if (category == 0)
-        return UINT(largest_answer(active_profile));
-    unsigned char answer[answer_capacity];
+        return UINT(largest_answer(active_profile) + extra);
+    unsigned char answer[answer_capacity + answer_extra_limit];
     int size = answer_item(active_profile, category, index, answer);
+    // A driver that answers a larger record than the item's (a wide-character one, say) writes all of it.
+    if (size > 0 && extra > 0) {
+        memset(answer + size, answer_extra_filler, extra);
+        size += extra;
+    }
     if (size > 0 && output != nullptr)
         memcpy(output, answer, size);
     return UINT(size);

@@ -436,6 +436,15 @@ int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& 
     }
     if (token_is(item, "window"))
         return read_switch(parse, "told", "quiet", "'told' or 'quiet' expected", driver.quiet_window);
+    if (token_is(item, "messages"))
+        return read_switch(parse, "post", "none", "'post' or 'none' expected", driver.posts_no_message);
+    if (token_is(item, "answer_extra")) {
+        if (!read_single_number(parse, 0, answer_extra_limit, "a number of bytes from 0 to 4096 expected",
+                                number))
+            return 0;
+        driver.answer_extra = int(number);
+        return 1;
+    }
     if (token_is(item, "open_fail_after")) {
         if (token_is(parse.value, "never")) {
             driver.open_fail_after = never_fail;
@@ -448,7 +457,7 @@ int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& 
     }
     return fail(parse,
                 "a driver key (open, queue_limit, queue_get, name_overrun, packets_get_extra, "
-                "packets_get_result, packet_result, open_fail_after, window) expected",
+                "packets_get_result, packet_result, open_fail_after, window, messages, answer_extra) expected",
                 parse.key);
 }
 
@@ -602,8 +611,12 @@ void make_default_profile(Profile& out) {
 }
 
 void derive_default_context(const Profile& profile, int system, LOGCONTEXTA& out) {
-    static constexpr int default_screen_width = 1920;
-    static constexpr int default_screen_height = 1080;
+    // The tablet moves the pointer over the whole desktop, every monitor, as drivers do unless the user maps
+    // it to less (a profile's lcSysOrgX ... lcSysExtY say so).
+    const int desktop_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int desktop_top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int desktop_width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int desktop_height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     static constexpr FIX32 unit_sensitivity = 0x00010000;
     static constexpr UINT default_packet_rate = 100;
     const DeviceProfile& device = profile.devices[0];
@@ -643,18 +656,20 @@ void derive_default_context(const Profile& profile, int system, LOGCONTEXTA& out
         out.lcInOrgZ = device.z.axis.axMin;
         out.lcInExtZ = LONG(int64_t(device.z.axis.axMax) - device.z.axis.axMin + 1);
     }
-    out.lcOutOrgX = system ? 0 : out.lcInOrgX;
-    out.lcOutOrgY = system ? 0 : out.lcInOrgY;
+    out.lcOutOrgX = system ? desktop_left : out.lcInOrgX;
+    out.lcOutOrgY = system ? desktop_top : out.lcInOrgY;
     out.lcOutOrgZ = out.lcInOrgZ;
-    out.lcOutExtX = system ? default_screen_width : out.lcInExtX;
-    out.lcOutExtY = system ? default_screen_height : out.lcInExtY;
+    out.lcOutExtX = system ? desktop_width : out.lcInExtX;
+    out.lcOutExtY = system ? desktop_height : out.lcInExtY;
     out.lcOutExtZ = out.lcInExtZ;
     out.lcSensX = unit_sensitivity;
     out.lcSensY = unit_sensitivity;
     out.lcSensZ = unit_sensitivity;
     out.lcSysMode = FALSE;
-    out.lcSysExtX = default_screen_width;
-    out.lcSysExtY = default_screen_height;
+    out.lcSysOrgX = desktop_left;
+    out.lcSysOrgY = desktop_top;
+    out.lcSysExtX = desktop_width;
+    out.lcSysExtY = desktop_height;
     out.lcSysSensX = unit_sensitivity;
     out.lcSysSensY = unit_sensitivity;
 

@@ -20,7 +20,9 @@ inline constexpr int polite_name_length = 79;
 // Hard bound of the packet queue; driver.queue_limit cannot exceed it.
 inline constexpr int queue_capacity = 1024;
 inline constexpr int default_queue_size = 8;
-inline constexpr int default_queue_limit = 128;
+inline constexpr int default_queue_limit = queue_capacity;
+// The most bytes driver.answer_extra adds to an answer.
+inline constexpr int answer_extra_limit = 4096;
 
 struct AnsweredValue {
     int answered;
@@ -84,6 +86,8 @@ struct DriverSwitches {
     int packet_result_count; // 1: WTPacket returns the number of packets removed
     int open_fail_after;     // successful opens before WTOpenA refuses; never_fail: no limit
     int quiet_window;        // 1: the driver's own window is not told of each packet (a benchmark's baseline)
+    int posts_no_message;    // 1: no packet message is ever posted, whatever the context's options
+    int answer_extra;        // bytes every WTInfoA answer states and writes beyond its item
 };
 
 struct Profile {

@@ -5,26 +5,22 @@
 
 #include "events/call_text.h"
 #include "host_sdk/host_api.h"
-#include "tablet/open_context.h"
 #include "tablet/packet_layout.h"
 #include "tablet/tablet_state.h"
 #include "text/bounded_text.h"
 #include "wintab/wintab_api.h"
 
-// A poll walks its own copy of the packets it fetched: a handler may reopen the tablet (freeing
-// packet_buffer) or pump messages (refilling it) while the poll is still delivering, and every fetched packet
-// must still reach the handler as it was, read with the layout it was fetched with. One copy per nesting
-// level; a poll nested deeper than that leaves the packets queued in the driver for a later poll.
+// A drain walks its own copy of the packets it fetched: a handler may reopen the tablet (freeing
+// packet_buffer) while the drain is still delivering, and every fetched packet must still reach the handler
+// as it was, read with the layout it was fetched with. The queue is drained this many packets at a time.
 static constexpr int largest_packet_bytes = base_packet_size + 3 * packet_word_size + packet_triple_size;
 static_assert(largest_packet_bytes == 40);
-static constexpr int poll_copy_bytes = largest_queue_packets * largest_packet_bytes;
-static constexpr int deepest_poll_nesting = 4;
-static unsigned char poll_copies[deepest_poll_nesting][poll_copy_bytes];
-static int poll_depth;
-
-static int has_driver() {
-    return wintab_api.driver_module != nullptr;
-}
+static constexpr int drained_packets_at_once = 64;
+static unsigned char drained_copy[drained_packets_at_once * largest_packet_bytes];
+// One drain at a time: a handler that lets messages be dispatched asks for another, which the running drain
+// makes after its current packets, so that every packet reaches the handler in the order it was queued.
+static int draining;
+static int drain_asked_again;
 
 static void dispatch_with_layout(const unsigned char* packet, const PacketLayout& layout) {
     const char* handler_name = tablet_state.handler_name;
@@ -45,47 +41,73 @@ void dispatch_packet(const unsigned char* packet) {
     dispatch_with_layout(packet, tablet_state.layout);
 }
 
-int on_packet_message(WPARAM wparam, LPARAM lparam) {
-    if (!has_driver() || wintab_api.WTPacket == nullptr || tablet_state.packet_buffer == nullptr ||
-        tablet_state.buffer_capacity < 1)
-        return 1;
-    // The context is the one the message names; the call text is built before any handler can run, so the
-    // buffer need not outlive this call.
-    HCTX message_context = reinterpret_cast<HCTX>(lparam);
-    if (wintab_api.WTPacket(message_context, static_cast<UINT>(wparam), tablet_state.packet_buffer))
-        dispatch_packet(tablet_state.packet_buffer);
-    return 1;
+// Packets are fetched only from an open, enabled context, into a buffer made for its packets.
+static int may_fetch() {
+    return tablet_state.is_open && tablet_state.is_enabled && wintab_api.driver_module != nullptr &&
+           tablet_state.packet_buffer != nullptr && tablet_state.buffer_capacity >= 1;
 }
 
-int on_mouse_move() {
-    if (!has_driver() || wintab_api.WTPacketsGet == nullptr || tablet_state.packet_buffer == nullptr)
-        return 1;
-    if (poll_depth >= deepest_poll_nesting)
-        return 1;
+// Fetches up to one copy's worth of the oldest queued packets and hands each to the handler, oldest first.
+// Returns 1 when the fetch filled all it asked for (more may wait).
+static int drain_once() {
     const PacketLayout layout = tablet_state.layout;
     if (layout.packet_size <= 0 || layout.packet_size > largest_packet_bytes)
-        return 1;
+        return 0;
     int requested = tablet_state.buffer_capacity;
-    if (requested > largest_queue_packets)
-        requested = largest_queue_packets;
-    if (requested < 1)
-        return 1;
-
-    // Raising the context only helps: a driver without WTOverlap still gives its packets.
-    if (wintab_api.WTOverlap != nullptr)
-        wintab_api.WTOverlap(tablet_state.context, TRUE);
+    if (requested > drained_packets_at_once)
+        requested = drained_packets_at_once;
     int count = wintab_api.WTPacketsGet(tablet_state.context, requested, tablet_state.packet_buffer);
     // A count beyond what was asked for cannot be in the buffer.
     if (count > requested)
         count = requested;
     if (count <= 0)
-        return 1;
-
-    unsigned char* copy = poll_copies[poll_depth];
-    std::memcpy(copy, tablet_state.packet_buffer, static_cast<size_t>(count) * layout.packet_size);
-    ++poll_depth;
+        return 0;
+    std::memcpy(drained_copy, tablet_state.packet_buffer, static_cast<size_t>(count) * layout.packet_size);
     for (int index = 0; index < count; ++index)
-        dispatch_with_layout(copy + static_cast<size_t>(index) * layout.packet_size, layout);
-    --poll_depth;
-    return 1;
+        dispatch_with_layout(drained_copy + static_cast<size_t>(index) * layout.packet_size, layout);
+    return count == requested;
+}
+
+void drain_queue() {
+    if (draining) {
+        drain_asked_again = 1;
+        return;
+    }
+    if (wintab_api.WTPacketsGet == nullptr)
+        return;
+    draining = 1;
+    // Until the queue is found empty, and once more whenever a handler's message dispatch asked for it. A
+    // handler that disables, closes or reopens the tablet ends the drain at the next fetch.
+    do {
+        drain_asked_again = 0;
+        while (may_fetch() && drain_once()) {
+        }
+    } while (drain_asked_again && may_fetch());
+    draining = 0;
+}
+
+void on_packet_message(WPARAM wparam, LPARAM lparam) {
+    if (!may_fetch())
+        return;
+    HCTX message_context = reinterpret_cast<HCTX>(lparam);
+    // The whole queue, in order: a driver also queues packets for which it posts no message (the pen coming
+    // into and leaving proximity), which fetching only the named packet would skip or leave behind.
+    if (message_context == tablet_state.context && wintab_api.WTPacketsGet != nullptr) {
+        drain_queue();
+        return;
+    }
+    if (wintab_api.WTPacket == nullptr)
+        return;
+    // The call text is built before any handler can run, so the buffer need not outlive this call.
+    if (wintab_api.WTPacket(message_context, static_cast<UINT>(wparam), tablet_state.packet_buffer))
+        dispatch_packet(tablet_state.packet_buffer);
+}
+
+void on_mouse_move() {
+    if (!may_fetch() || wintab_api.WTPacketsGet == nullptr)
+        return;
+    // Raising the context only helps: a driver without WTOverlap still gives its packets.
+    if (wintab_api.WTOverlap != nullptr)
+        wintab_api.WTOverlap(tablet_state.context, TRUE);
+    drain_queue();
 }

@@ -44,6 +44,12 @@ static int is_window_of_this_process(HWND window) {
     return process_id == GetCurrentProcessId();
 }
 
+// The handler runs where the window's messages are dispatched: only a window of the thread that runs the
+// script's commands keeps the handler on the interpreter's thread.
+static int is_window_of_this_thread(HWND window) {
+    return is_window_of_this_process(window) && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
 static HMODULE module_of_address(const void* address) {
     HMODULE module = nullptr;
     if (address == nullptr || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -81,7 +87,7 @@ static int is_input_method_window(HWND window) {
 enum WindowRank { not_a_candidate, hidden_owned, hidden_unowned, visible_owned, visible_unowned };
 
 static WindowRank rank_of(HWND window) {
-    if (!is_window_of_this_process(window) || belongs_to_driver(window) || is_input_method_window(window))
+    if (!is_window_of_this_thread(window) || belongs_to_driver(window) || is_input_method_window(window))
         return not_a_candidate;
     const int owned = GetWindow(window, GW_OWNER) != nullptr;
     if (IsWindowVisible(window))
@@ -125,7 +131,8 @@ static void choose_main_window() {
         // Its subclass and procedure went with the window: nothing is left to undo.
         window_hook = WindowHook{};
     }
-    if (window_hook.main_window != nullptr && !window_hook.chosen_as_fallback)
+    if (window_hook.main_window != nullptr && !window_hook.chosen_as_fallback &&
+        is_window_of_this_thread(window_hook.main_window))
         return;
     const WindowSearch search = search_main_window();
     if (window_hook.main_window != nullptr && search.best != window_hook.main_window) {
@@ -143,23 +150,54 @@ static WNDPROC current_window_proc(HWND window) {
     return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
 }
 
-void install_hook() {
+// A message of our own, sent through the window's procedure: the hook that sees it is in the window's chain.
+static constexpr WPARAM hook_probe_marker = 0x4B554D4F;
+static UINT hook_probe_message;
+static int hook_probe_seen;
+
+static int hook_receives_messages() {
+    if (hook_probe_message == 0)
+        hook_probe_message = RegisterWindowMessageA("kumo_wintab hook probe");
+    // Without a message of our own nothing can be proved: the hook as installed counts.
+    if (hook_probe_message == 0)
+        return 1;
+    hook_probe_seen = 0;
+    SendMessageA(window_hook.main_window, hook_probe_message, hook_probe_marker, 0);
+    return hook_probe_seen;
+}
+
+static void replace_window_proc() {
+    window_hook.saved_window_proc = current_window_proc(window_hook.main_window);
+    if (window_hook.saved_window_proc)
+        SetWindowLongPtrA(window_hook.main_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook_window_proc));
+}
+
+int install_hook() {
     choose_main_window();
-    if (!window_hook.main_window)
-        return;
+    // A window of another thread is never hooked, nor sent anything: its thread may pump no messages.
+    if (!window_hook.main_window || !is_window_of_this_thread(window_hook.main_window))
+        return 0;
     if (subclass_api.module) {
         // Registering the same procedure and identifier again leaves one registration.
         window_hook.subclassed = 1;
         if (!subclass_api.SetWindowSubclass(window_hook.main_window, hook_subclass_proc, hook_subclass_id, 0))
             window_hook.subclassed = 0;
+        if (window_hook.subclassed && hook_receives_messages())
+            return 1;
+        // A subclass that sees nothing (the host set its own procedure over comctl32's) is no hook.
+        if (window_hook.subclassed)
+            subclass_api.RemoveWindowSubclass(window_hook.main_window, hook_subclass_proc, hook_subclass_id);
+        window_hook.subclassed = 0;
     }
-    // A replacement already in place stays: replacing again would make hook_window_proc its own successor.
-    if (!window_hook.subclassed && !window_hook.saved_window_proc) {
-        window_hook.saved_window_proc = current_window_proc(window_hook.main_window);
-        if (window_hook.saved_window_proc)
-            SetWindowLongPtrA(window_hook.main_window, GWLP_WNDPROC,
-                              reinterpret_cast<LONG_PTR>(hook_window_proc));
-    }
+    // A replacement already in place stays while it receives: replacing it again would make hook_window_proc
+    // its own successor. One that the host dropped (by setting its own procedure) is made again over the
+    // host's.
+    if (window_hook.saved_window_proc && hook_receives_messages())
+        return 1;
+    if (window_hook.saved_window_proc && current_window_proc(window_hook.main_window) == hook_window_proc)
+        return 0;
+    replace_window_proc();
+    return window_hook.saved_window_proc != nullptr && hook_receives_messages();
 }
 
 // hook_window_proc is still called through another party's chain, maybe after the host has unloaded the
@@ -207,20 +245,52 @@ LRESULT CALLBACK hook_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     return CallWindowProcA(next_window_proc, window, message, wparam, lparam);
 }
 
+// The drain timer's identifier: an address of ours, which no identifier of the host's timers is.
+static const char drain_timer_marker = 0;
+static UINT_PTR drain_timer_id() {
+    return reinterpret_cast<UINT_PTR>(&drain_timer_marker);
+}
+
+void start_drain_timer() {
+    if (window_hook.main_window)
+        SetTimer(window_hook.main_window, drain_timer_id(), drain_timer_interval_ms, nullptr);
+}
+
+void stop_drain_timer() {
+    if (window_hook.main_window)
+        KillTimer(window_hook.main_window, drain_timer_id());
+}
+
 int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
     // Our procedure may stay in another party's chain on a window that is no longer the chosen one.
-    if (!tablet_state.is_open || window != window_hook.main_window)
+    if (window != window_hook.main_window)
+        return 0;
+    if (message == hook_probe_message && message != 0 && wparam == hook_probe_marker) {
+        hook_probe_seen = 1;
+        *result = 0;
+        return 1;
+    }
+    if (!tablet_state.is_open)
         return 0;
     if (message == WM_MOUSEMOVE) {
         // The host handles every mouse move itself, after the queue is drained.
         on_mouse_move();
         return 0;
     }
-    // The packet message follows the open context's message base, whatever the driver chose for it.
-    if (message == tablet_state.packet_message) {
+    if (message == WM_TIMER && wparam == drain_timer_id()) {
+        drain_queue();
+        *result = 0;
+        return 1;
+    }
+    // The context's messages follow its message base: the packet message first, then the driver's
+    // notifications (the pen coming near or leaving, say), each a sign that packets may wait.
+    const UINT base = tablet_state.message_base;
+    if (message == base) {
         on_packet_message(wparam, lparam);
         *result = 0;
         return 1;
     }
+    if (message > base && message <= base + last_notification_offset)
+        drain_queue();
     return 0;
 }

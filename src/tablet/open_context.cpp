@@ -10,6 +10,7 @@
 #include "tablet/mode_option.h"
 #include "tablet/open_texts.h"
 #include "tablet/packet_layout.h"
+#include "tablet/screen_area.h"
 #include "tablet/tablet_texts.h"
 #include "tablet/tablet_state.h"
 #include "text/bounded_text.h"
@@ -18,6 +19,8 @@
 PacketBufferAllocator packet_buffer_allocator = std::malloc;
 
 static constexpr char context_name[] = "WinTab plugin for kumogiri";
+// A context's messages run from its base to base + 15; they stay below the registered messages (0xC000).
+static constexpr UINT last_message_base = 0xC000 - 16;
 static_assert(sizeof(context_name) <= context_name_size);
 
 // Bytes of the block that packet_buffer points at, known while packet_buffer is still that block: reusing the
@@ -60,39 +63,55 @@ static int make_room_for_packets(int32_t count) {
     return 1;
 }
 
-static int32_t answered_size(UINT answer) {
-    return static_cast<int32_t>(answer);
-}
-
 static AxisBounds bounds_of(const AXIS& axis) {
     return AxisBounds{static_cast<int32_t>(axis.axMin), static_cast<int32_t>(axis.axMax), axis.axResolution};
 }
 
-// Asks the first device for the axes the layout depends on. One query at a time into a cleared record, so
-// that a short answer leaves zeros (no resolution) rather than an earlier query's values.
+// Asks the first device for the axes the layout depends on. Each answer is received into room of the size the
+// driver states and cut to the three axes read here; a short answer leaves zeros (no resolution).
 static DeviceAxisAnswers probe_first_device() {
     DeviceAxisAnswers answers{};
     AXIS axes[3];
     const UINT device = WTI_DEVICES + 0;
 
-    std::memset(axes, 0, sizeof axes);
-    answers.z_answer = answered_size(wintab_api.WTInfoA(device, DVC_Z, axes));
+    answers.z_answer = receive_info(device, DVC_Z, axes, sizeof axes);
     answers.z = bounds_of(axes[0]);
 
-    std::memset(axes, 0, sizeof axes);
-    answers.pressure_answer = answered_size(wintab_api.WTInfoA(device, DVC_NPRESSURE, axes));
+    answers.pressure_answer = receive_info(device, DVC_NPRESSURE, axes, sizeof axes);
     answers.pressure = bounds_of(axes[0]);
 
-    std::memset(axes, 0, sizeof axes);
-    answers.tangent_answer = answered_size(wintab_api.WTInfoA(device, DVC_TPRESSURE, axes));
+    answers.tangent_answer = receive_info(device, DVC_TPRESSURE, axes, sizeof axes);
     answers.tangent = bounds_of(axes[0]);
 
-    std::memset(axes, 0, sizeof axes);
-    answers.orientation_answer = answered_size(wintab_api.WTInfoA(device, DVC_ORIENTATION, axes));
+    answers.orientation_answer = receive_info(device, DVC_ORIENTATION, axes, sizeof axes);
     answers.azimuth = bounds_of(axes[0]);
     answers.altitude = bounds_of(axes[1]);
     answers.twist = bounds_of(axes[2]);
     return answers;
+}
+
+static ScreenArea system_area_of(const LOGCONTEXTA& record) {
+    return ScreenArea{record.lcSysOrgX, record.lcSysOrgY, record.lcSysExtX, record.lcSysExtY};
+}
+
+// Mouse mode's positions are the pointer's: screen pixels over the area the tablet moves the pointer in,
+// which may be the whole desktop of several monitors (with a corner left of or above the primary monitor's).
+static ScreenArea mouse_mode_area(const LOGCONTEXTA& system_context) {
+    ScreenArea stated[2] = {system_area_of(system_context), ScreenArea{}};
+    LOGCONTEXTA digitizing;
+    if (receive_info(WTI_DEFCONTEXT, 0, &digitizing, sizeof digitizing) > 0)
+        stated[1] = system_area_of(digitizing);
+    const ScreenArea virtual_screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                    GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    return choose_mapped_area(stated, 2, virtual_screen);
+}
+
+// The message base the context is opened with: the driver's, unless it lies where the host's own messages are
+// (below WM_USER) or reaches into the range of registered messages; then Wintab's default.
+static UINT usable_message_base(UINT driver_base) {
+    if (driver_base < WM_USER || driver_base > last_message_base)
+        return WT_DEFBASE;
+    return driver_base;
 }
 
 // The default context turned into ours; every field not named here keeps the driver's value.
@@ -101,28 +120,31 @@ static void prepare_context(LOGCONTEXTA& record, int mouse_mode, WTPKT packet_ma
     TextBuilder name;
     text_start(name, record.lcName, context_name_size);
     text_append_literal(name, context_name);
-    if (!mouse_mode)
-        record.lcOptions |= CXO_MESSAGES;
+    // Both modes are told of their packets by message: in mouse mode too, so that packets arrive wherever the
+    // pointer is (over a child window of the host's, say, which takes the mouse moves).
+    record.lcOptions |= CXO_MESSAGES;
+    record.lcMsgBase = usable_message_base(record.lcMsgBase);
     record.lcPktData = packet_mask;
     record.lcPktMode = 0;
     record.lcMoveMask = packet_mask;
     record.lcBtnUpMask = record.lcBtnDnMask;
-    record.lcOutOrgX = 0;
-    record.lcOutOrgY = 0;
     if (mouse_mode) {
         // Screen pixels, Y growing downward.
-        const int screen_width = GetSystemMetrics(SM_CXSCREEN);
-        const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-        record.lcOutExtX = screen_width;
-        record.lcOutExtY = -screen_height;
+        const ScreenArea area = mouse_mode_area(record);
+        record.lcOutOrgX = area.left;
+        record.lcOutOrgY = area.top;
+        record.lcOutExtX = area.width;
+        record.lcOutExtY = -area.height;
     } else {
+        record.lcOutOrgX = 0;
+        record.lcOutOrgY = 0;
         record.lcOutExtX = record.lcInExtX;
         record.lcOutExtY = record.lcInExtY;
     }
 }
 
-// Asks for queue sizes from 32 down by halving, none below `smallest`: the first size the driver grants, or
-// -1.
+// Asks for queue sizes from the largest down by halving, none below `smallest`: the first size the driver
+// grants, or -1.
 static int ask_for_queue(HCTX context, int smallest) {
     for (int n = largest_queue_packets; n >= smallest; n /= 2) {
         if (wintab_api.WTQueueSizeSet(context, n))
@@ -133,31 +155,34 @@ static int ask_for_queue(HCTX context, int smallest) {
     return -1;
 }
 
-// Asks for the largest queue the driver grants, down to none, and returns the size the driver then reports
-// (0: no queue). The count is held to 32 whatever the driver reports, which is all one poll takes.
-static int32_t negotiate_queue(HCTX context) {
-    int n = ask_for_queue(context, 0);
-    if (n < 0)
-        n = 0;
-    if (wintab_api.WTQueueSizeGet != nullptr)
-        n = wintab_api.WTQueueSizeGet(context);
+// The driver's queue size when it tells it, else `assumed`; held to what the buffer is ever made for.
+static int32_t queue_size_or(HCTX context, int32_t assumed) {
+    int32_t n = wintab_api.WTQueueSizeGet != nullptr ? wintab_api.WTQueueSizeGet(context) : assumed;
     if (n > largest_queue_packets)
         n = largest_queue_packets;
     return n;
 }
 
-// Pen mode needs no queue of its own size, but a driver that announces packets in bursts (it reads its device
-// input in batches) drops every packet beyond a small default queue before the first message is handled. A
-// larger queue is asked for when the driver offers it; a refusal is never a failure here. A driver may drop
-// its queue when it refuses a size, so sizes are tried down to the one it had, which is then asked for again.
-static void widen_pen_queue(HCTX context) {
+// Asks for the largest queue the driver grants, down to none, and returns the size the driver then reports
+// (0: no queue).
+static int32_t negotiate_queue(HCTX context) {
+    const int n = ask_for_queue(context, 0);
+    return queue_size_or(context, n < 0 ? 0 : n);
+}
+
+// A script's handler may take longer than the tablet takes for a packet, and a driver announces packets in
+// bursts when it reads its device in batches: a queue of seconds keeps them all. A refusal is never a failure
+// here. A driver may drop its queue when it refuses a size, so sizes are tried down to the one it had, which
+// is then asked for again. Returns the packets the queue holds (at least 1).
+static int32_t widen_pen_queue(HCTX context) {
     if (wintab_api.WTQueueSizeSet == nullptr)
-        return;
+        return 1;
     const int original = wintab_api.WTQueueSizeGet != nullptr ? wintab_api.WTQueueSizeGet(context) : 0;
-    if (ask_for_queue(context, original > 0 ? original + 1 : 1) > 0)
-        return;
-    if (original > 0 && original < largest_queue_packets)
+    const int granted = ask_for_queue(context, original > 0 ? original + 1 : 1);
+    if (granted < 0 && original > 0 && original < largest_queue_packets)
         wintab_api.WTQueueSizeSet(context, original);
+    const int32_t n = queue_size_or(context, granted > 0 ? granted : original);
+    return n > 0 ? n : 1;
 }
 
 // A failure after the context was opened: nothing of it is left in the driver, nor a hook on the window.
@@ -192,8 +217,7 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
     }
 
     LOGCONTEXTA record;
-    std::memset(&record, 0, sizeof record);
-    if (wintab_api.WTInfoA(mouse_mode ? WTI_DEFSYSCTX : WTI_DEFCONTEXT, 0, &record) == 0) {
+    if (receive_info(mouse_mode ? WTI_DEFSYSCTX : WTI_DEFCONTEXT, 0, &record, sizeof record) <= 0) {
         set_text_literal(result, open_message_no_tablet);
         return result;
     }
@@ -201,8 +225,7 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
     choose_packet_layout(tablet_state.layout, probe_first_device());
     prepare_context(record, mouse_mode, tablet_state.layout.packet_mask);
 
-    install_hook();
-    if (!window_hook.subclassed && window_hook.saved_window_proc == nullptr) {
+    if (!install_hook()) {
         remove_hook();
         set_text_literal(result, open_message_hook_failed);
         return result;
@@ -215,9 +238,8 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
         return result;
     }
 
-    if (!mouse_mode)
-        widen_pen_queue(tablet_state.context);
-    const int32_t count = mouse_mode ? negotiate_queue(tablet_state.context) : 1;
+    const int32_t count =
+        mouse_mode ? negotiate_queue(tablet_state.context) : widen_pen_queue(tablet_state.context);
     if (count <= 0) {
         abandon_opened_context();
         set_text_literal(result, open_message_no_queue);
@@ -230,7 +252,8 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
         return result;
     }
 
-    tablet_state.packet_message = record.lcMsgBase + (WT_PACKET - WT_DEFBASE);
+    tablet_state.message_base = record.lcMsgBase;
+    tablet_state.is_enabled = 0;
     tablet_state.is_open = 1;
     set_text_literal(result, command_ok_text);
     return result;

@@ -32,6 +32,11 @@ static HostValue switch_context(BOOL enable) {
         return result;
     }
     wintab_api.WTEnable(tablet_state.context, enable);
+    tablet_state.is_enabled = enable ? 1 : 0;
+    if (enable)
+        start_drain_timer();
+    else
+        stop_drain_timer();
     set_text_literal(result, command_ok_text);
     return result;
 }

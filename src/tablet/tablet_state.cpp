@@ -1,5 +1,6 @@
 #include "tablet/tablet_state.h"
 
+#include "events/window_hook.h"
 #include "wintab/wintab_api.h"
 
 TabletState tablet_state;
@@ -11,6 +12,8 @@ void close_context() {
     HCTX context = tablet_state.context;
     tablet_state.context = nullptr;
     tablet_state.is_open = 0;
+    tablet_state.is_enabled = 0;
+    stop_drain_timer();
     if (context && wintab_api.WTClose)
         wintab_api.WTClose(context);
 }

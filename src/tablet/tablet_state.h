@@ -7,13 +7,15 @@
 struct TabletState {
     HCTX context;
     int is_open;
+    // 1 between "WT有効" and "WT無効" (or the closing): packets are fetched only then.
+    int is_enabled;
     int mouse_mode;
     char* handler_name;
     unsigned char* packet_buffer;
     int32_t buffer_capacity;
     PacketLayout layout;
-    // The open context's packet message: its lcMsgBase plus WT_PACKET's offset.
-    UINT packet_message;
+    // The open context's lcMsgBase: its packet message is this plus WT_PACKET's offset, its notifications follow.
+    UINT message_base;
 };
 extern TabletState tablet_state;
 

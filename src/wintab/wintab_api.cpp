@@ -1,5 +1,8 @@
 #include "wintab/wintab_api.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "host_sdk/entry_point.h"
 #include "wintab/wintab_texts.h"
 
@@ -87,4 +90,26 @@ int require_wintab(HostValue result, WintabEntry entry) {
         return 0;
     }
     return 1;
+}
+
+// Every answer of the opening lands here first: the driver writes as many bytes as it says, whatever record
+// the caller keeps.
+static constexpr int info_answer_room_size = 65536;
+static unsigned char info_answer_room[info_answer_room_size];
+
+int receive_info(UINT category, UINT index, void* out, int out_size) {
+    std::memset(out, 0, static_cast<size_t>(out_size));
+    if (wintab_api.WTInfoA == nullptr)
+        return 0;
+    // The size first: an answer larger than the room is not fetched at all. A driver that gives no size for a
+    // null output may still answer into a buffer, as the report also allows.
+    const int32_t stated = static_cast<int32_t>(wintab_api.WTInfoA(category, index, nullptr));
+    if (stated > info_answer_room_size)
+        return 0;
+    std::memset(info_answer_room, 0, info_answer_room_size);
+    const int32_t answered = static_cast<int32_t>(wintab_api.WTInfoA(category, index, info_answer_room));
+    if (answered <= 0)
+        return answered;
+    std::memcpy(out, info_answer_room, static_cast<size_t>(answered < out_size ? answered : out_size));
+    return answered;
 }

@@ -36,3 +36,7 @@ int load_wintab();
 void unload_wintab();
 // 1 when the driver (and the designated entry point) is usable; else 0 after storing a message in `result`.
 int require_wintab(HostValue result, WintabEntry entry);
+// WTInfoA into room of the size the driver states, then its first `out_size` bytes into `out` (cleared
+// first, so a short answer leaves zeros). Returns the driver's answer read as a signed number (above 0:
+// answered), or 0 when the driver states an answer too large to receive.
+int receive_info(UINT category, UINT index, void* out, int out_size);

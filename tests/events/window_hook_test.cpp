@@ -68,7 +68,7 @@ class WindowHookTest : public ::testing::Test {
     void SetUp() override {
         window_hook = WindowHook{};
         tablet_state = TabletState{};
-        tablet_state.packet_message = WT_PACKET;
+        tablet_state.message_base = WT_DEFBASE;
         events.clear();
         poll_action = nullptr;
         window = make_window();
@@ -94,15 +94,16 @@ class WindowHookTest : public ::testing::Test {
 // window_hook.o's calls, so the linker never takes packet_dispatch.o out of the kumo_plugin archive (nothing
 // else here needs it); were it pulled in by another reference, the link would fail on the duplicates. They
 // must stay outside the anonymous namespace, with the signatures of events/packet_dispatch.h.
-int on_packet_message(WPARAM wparam, LPARAM lparam) {
+void on_packet_message(WPARAM wparam, LPARAM lparam) {
     events.push_back(describe("packet", WT_PACKET, wparam, lparam));
-    return 1;
 }
-int on_mouse_move() {
+void on_mouse_move() {
     events.push_back("poll");
     if (poll_action)
         poll_action();
-    return 1;
+}
+void drain_queue() {
+    events.push_back("drain");
 }
 
 TEST_F(WindowHookTest, FindsTheWindowOfThisProcess) {
