@@ -5,8 +5,8 @@
 # window, checked on a screenshot of the X screen.
 #   tools/real-driver.sh [--picture DIR]   with --picture: one session, on the first architecture that runs,
 #                                          its picture written into DIR
-# Prints each run, a line for each architecture that did not run and why, and
-# "real driver checks: N passed, N failed".
+# Prints each run, a line for each architecture that did not run and why (and for each check that a busy machine
+# left unjudged), and "real driver checks: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 picture=()
@@ -14,7 +14,7 @@ picture=()
 
 source tools/machine.sh
 
-passed=0 failed=0 not_run=()
+passed=0 failed=0 not_run=() not_judged=()
 count_checks() {
     local p f
     read -r p f <<<"$(echo "$1" | sed -n 's/^.* checks: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' | tail -1)"
@@ -30,6 +30,9 @@ run_bed() {
     output=$(tests/real_driver/real_driver_bed.sh "$@" 2>&1)
     code=$?
     echo "$output"
+    while IFS= read -r line; do
+        not_judged+=("$line")
+    done < <(echo "$output" | sed -n 's/^real driver not judged: //p')
     if [ $code -eq 77 ]; then
         not_run+=("$label: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
         return 1
@@ -66,6 +69,9 @@ for arch in win32 win64; do
 done
 for line in "${not_run[@]}"; do
     echo "real driver not run: $line"
+done
+for line in "${not_judged[@]}"; do
+    echo "real driver not judged: $line"
 done
 echo "real driver checks: $passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -354,9 +354,11 @@ static void send_frame(int fd, const struct frame* f) {
     }
 }
 
-static void sleep_until(const struct timespec* start, double milliseconds) {
+// Sleeps until `milliseconds` after `start` (CLOCK_MONOTONIC); returns how many nanoseconds later than that it
+// woke (0 when it did not sleep): how long the machine kept a woken process waiting.
+static long long sleep_until(const struct timespec* start, double milliseconds) {
     if (milliseconds <= 0)
-        return;
+        return 0;
     struct timespec at = *start;
     long long nanoseconds = (long long)(milliseconds * 1e6);
     at.tv_sec += (time_t)(nanoseconds / 1000000000LL);
@@ -367,6 +369,10 @@ static void sleep_until(const struct timespec* start, double milliseconds) {
     }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, NULL) == EINTR) {
     }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long late = (long long)(now.tv_sec - at.tv_sec) * 1000000000LL + (now.tv_nsec - at.tv_nsec);
+    return late > 0 ? late : 0;
 }
 
 // When each frame was written: CLOCK_MONOTONIC_RAW in 100 ns units, the clock of Wine's
@@ -374,6 +380,7 @@ static void sleep_until(const struct timespec* start, double milliseconds) {
 struct frame_time {
     int sample; // the sample's index; -1 for a tool leaving proximity
     long long ticks;
+    long long late_ticks; // how late the feeder woke for the frame
 };
 
 enum { TICKS_PER_SECOND = 10000000, NANOSECONDS_PER_TICK = 100 };
@@ -381,29 +388,34 @@ enum { TICKS_PER_SECOND = 10000000, NANOSECONDS_PER_TICK = 100 };
 static struct frame_time frame_times[2 * MAX_SAMPLES + 1];
 static int frame_time_count;
 
-static void note_frame_time(int sample) {
+static void note_frame_time(int sample, long long late_nanoseconds) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC_RAW, &now);
     if (frame_time_count < (int)(sizeof(frame_times) / sizeof(frame_times[0]))) {
         struct frame_time* t = &frame_times[frame_time_count++];
         t->sample = sample;
         t->ticks = (long long)now.tv_sec * TICKS_PER_SECOND + now.tv_nsec / NANOSECONDS_PER_TICK;
+        t->late_ticks = late_nanoseconds / NANOSECONDS_PER_TICK;
     }
 }
 
-// One line per frame, in the order written: "in N TICKS" for sample N's frame, "out TICKS" for a tool leaving.
+// One line per frame, in the order written: "sample N TICKS LATE" for sample N's frame, "out TICKS LATE" for a
+// tool leaving; LATE is how much later than the stroke's timing the feeder woke for it (same units).
 static void write_frame_times(const char* path) {
     FILE* file = fopen(path, "w");
     if (file == NULL) {
         fprintf(stderr, "tablet_feeder: cannot write the frame times to '%s': %s\n", path, strerror(errno));
         exit(1);
     }
-    fprintf(file, "# frame, CLOCK_MONOTONIC_RAW in 100 ns units just before it was written\n");
+    fprintf(file,
+            "# frame, CLOCK_MONOTONIC_RAW in 100 ns units just before it was written, how late the feeder "
+            "woke for it\n");
     for (int i = 0; i < frame_time_count; ++i) {
-        if (frame_times[i].sample < 0)
-            fprintf(file, "out %lld\n", frame_times[i].ticks);
+        const struct frame_time* t = &frame_times[i];
+        if (t->sample < 0)
+            fprintf(file, "out %lld %lld\n", t->ticks, t->late_ticks);
         else
-            fprintf(file, "sample %d %lld\n", frame_times[i].sample, frame_times[i].ticks);
+            fprintf(file, "sample %d %lld %lld\n", t->sample, t->ticks, t->late_ticks);
     }
     if (fclose(file) != 0) {
         fprintf(stderr, "tablet_feeder: cannot write the frame times to '%s'\n", path);
@@ -419,21 +431,21 @@ static void feed(const struct sample* samples, int count, double time_scale, int
     int in_proximity = 0, eraser = 0;
     for (int i = 0; i < count; ++i) {
         struct device_values v = device_values_of(&samples[i]);
-        sleep_until(&start, (double)(samples[i].time - samples[0].time) * time_scale);
+        long long late = sleep_until(&start, (double)(samples[i].time - samples[0].time) * time_scale);
         if (in_proximity && v.eraser != eraser) {
             // Another tool: the old one leaves proximity first.
             out_frame(&f, eraser);
-            note_frame_time(-1);
+            note_frame_time(-1, late);
             send_frame(fd, &f);
         }
         pen_frame(&f, &v);
-        note_frame_time(i);
+        note_frame_time(i, late);
         send_frame(fd, &f);
         in_proximity = 1;
         eraser = v.eraser;
     }
     out_frame(&f, eraser);
-    note_frame_time(-1);
+    note_frame_time(-1, 0);
     send_frame(fd, &f);
     shutdown(fd, SHUT_WR);
     char reply[256];

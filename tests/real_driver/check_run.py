@@ -10,13 +10,15 @@
   and y, which must be within 2 px of where the pointer is for the packet, in pixels of the virtual screen.
 - With the feeder's frame times (CLOCK_MONOTONIC_RAW, the clock of Wine's QueryPerformanceCounter): the last call
   came at most --last-call-within ms after the frame of the pen leaving, without any input after it; each call's
-  latency from its frame is appended to --latencies for check_latency.py.
+  latency from its frame is appended to --latencies for check_latency.py, with how long tasks waited for a CPU
+  while the stroke played (the bed's contention-MODE.txt).
 - The host's values: every result of an evaluation was freed, nothing was freed twice.
 
 Prints one line for the run, plus what went wrong when a check fails; exit code 0 or 1.
 """
 import argparse
 import difflib
+import os
 import re
 import sys
 
@@ -103,9 +105,9 @@ def read_frame_times(path):
     samples, out = {}, None
     for line in read(path).split("\n"):
         fields = line.split()
-        if len(fields) == 3 and fields[0] == "sample":
+        if len(fields) == 4 and fields[0] == "sample":
             samples[int(fields[1])] = int(fields[2])
-        elif len(fields) == 2 and fields[0] == "out":
+        elif len(fields) == 3 and fields[0] == "out":
             out = int(fields[1])
     return samples, out
 
@@ -176,7 +178,7 @@ def listed(numbers):
     return shown + (", ..." if len(numbers) > SHOWN_PROBLEMS else "")
 
 
-def check_mode(expected, received, timing, frame_times, last_call_within, latencies, problems):
+def check_mode(expected, received, timing, frame_times, contention, last_call_within, latencies, problems):
     """One mode's recording; returns the summary's words for it."""
     mode = expected.mode
     count = len(expected.texts)
@@ -225,6 +227,8 @@ def check_mode(expected, received, timing, frame_times, last_call_within, latenc
         words.append(f"frame to handler p50 {ordered[len(ordered) // 2]:.2f} ms, max {ordered[-1]:.2f} ms")
     if latencies is not None:
         latencies += [f"{mode} {delay:.3f}" for delay in delays]
+        if contention:
+            latencies.append(f"contention {mode} {contention}")
     if last_call_within and call_ticks and out_ticks is not None:
         after = (call_ticks[-1] - out_ticks) / TICKS_PER_MILLISECOND
         when = f"{after:.1f} ms after" if after >= 0 else f"{-after:.1f} ms before"
@@ -280,11 +284,14 @@ def main():
         if received is None:
             problems.append(f"no recording of {mode} mode")
             continue
-        frame_times = None
+        frame_times = contention = None
         if arguments.frame_times:
             frame_times = read_frame_times(f"{arguments.frame_times}/frames-{mode}.txt")
+            if os.path.exists(f"{arguments.frame_times}/contention-{mode}.txt"):
+                contention = read(f"{arguments.frame_times}/contention-{mode}.txt").strip()
         summary.append(", ".join(check_mode(Mode(mode, queued, arguments.layout), received, times.get(mode),
-                                            frame_times, arguments.last_call_within, latencies, problems)))
+                                            frame_times, contention, arguments.last_call_within, latencies,
+                                            problems)))
     if latencies:
         with open(arguments.latencies, "a", encoding="utf-8") as stream:
             stream.write("\n".join(latencies) + "\n")

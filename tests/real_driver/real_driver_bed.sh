@@ -27,8 +27,12 @@
 #     --tester  the tablet tester's window instead of the host program's sessions, checked on a screenshot of the
 #               X screen (tester_session.sh); PNG: keep that screenshot there
 #
-# Prints one line per run and "real driver ARCH checks: N passed, N failed". Exit codes: 0 every check passed;
-# 1 a check failed; 77 the bed cannot run on this machine (one line says what and why; nothing was checked).
+# KUMO_REAL_DRIVER_KEEP=1 keeps each run's folder (script, output, frame times) and says where.
+#
+# Prints one line per run and "real driver ARCH checks: N passed, N failed"; a check that a busy machine left
+# unjudged is named again before that line ("real driver not judged: ..."). Exit codes: 0 every check passed
+# (or was not judged); 1 a check failed; 77 the bed cannot run on this machine (one line says what and why;
+# nothing was checked).
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -103,7 +107,7 @@ stop_x() {
 }
 finish() {
     stop_x
-    rm -rf "$work"
+    if [ -n "${KUMO_REAL_DRIVER_KEEP:-}" ]; then echo "real driver $arch: the runs' folders kept in $work"; else rm -rf "$work"; fi
 }
 trap finish EXIT
 start_x one
@@ -118,15 +122,23 @@ if [ ! -f "$WINEPREFIX/.kumo-ready" ]; then
 fi
 "$wineserver" -p10 </dev/null >/dev/null 2>&1
 
-# Replays a stroke (default $stroke) through the feeder, the time each frame was written going into TIMES when
-# given, then waits (up to 5 s) until the X server has taken in its end: every tool of the tablet out of
-# proximity. The server sends each client an event as it takes it in, so whatever follows (the host's signal)
-# reaches Wine after the pen's leaving, however late the server's input thread ran. Failures go into
-# FOLDER/feeder.txt, which the checks read.
-#   feed_stroke FOLDER [STROKE [TIMES]]
+# The kernel's count of microseconds in which some task waited for a CPU (empty without /proc/pressure/cpu).
+cpu_stall_total() {
+    sed -n 's/^some .*total=\([0-9]*\)$/\1/p' /proc/pressure/cpu 2>/dev/null
+}
+
+# Replays a stroke (default $stroke) through the feeder, then waits (up to 5 s) until the X server has taken in
+# its end: every tool of the tablet out of proximity. The server sends each client an event as it takes it in, so
+# whatever follows (the host's signal) reaches Wine after the pen's leaving, however late the server's input
+# thread ran. Failures go into FOLDER/feeder.txt, which the checks read. With MODE: the time each frame was
+# written goes into FOLDER/frames-MODE.txt, and how long tasks waited for a CPU while the stroke played into
+# FOLDER/contention-MODE.txt ("STALLED_US ELAPSED_US"; nothing without /proc/pressure/cpu).
+#   feed_stroke FOLDER [STROKE [MODE]]
 feed_stroke() {
-    local folder=$1 file=${2:-$stroke} times=() waited=0 device out
-    [ -n "${3:-}" ] && times=(--frame-times "$3")
+    local folder=$1 file=${2:-$stroke} mode=${3:-} times=() waited=0 device out stall_before began
+    [ -n "$mode" ] && times=(--frame-times "$folder/frames-$mode.txt")
+    stall_before=$(cpu_stall_total)
+    began=$(date +%s%6N)
     KUMO_TABLET_SOCKET=$KUMO_TABLET_SOCKET "$repo/build/real_driver/tablet_feeder" "${times[@]}" "$file" \
         >>"$folder/feeder.txt" 2>&1 || echo "feeder failed: exit $?" >>"$folder/feeder.txt"
     while [ $waited -lt 100 ]; do
@@ -134,7 +146,11 @@ feed_stroke() {
         for device in "Kumo Tablet stylus" "Kumo Tablet eraser"; do
             grep -q "Proximity=Out" <<<"$(xinput query-state "$device" 2>/dev/null)" && out=$((out + 1))
         done
-        [ $out -eq 2 ] && return 0
+        if [ $out -eq 2 ]; then
+            [ -n "$mode" ] && [ -n "$stall_before" ] &&
+                echo "$(($(cpu_stall_total) - stall_before)) $(($(date +%s%6N) - began))" >"$folder/contention-$mode.txt"
+            return 0
+        fi
         sleep 0.05
         waited=$((waited + 1))
     done
@@ -195,7 +211,7 @@ run_session() {
             waited=$((waited + 1))
         done
         [ -e "$folder/ready-$mode" ] || break
-        feed_stroke "$folder" "$session_stroke" "$folder/frames-$mode.txt"
+        feed_stroke "$folder" "$session_stroke" $mode
         touch "$folder/fed-$mode"
     done
     wait $host
@@ -247,8 +263,17 @@ count run_session lift-and-leave subclassed first-command "$work/stroke-lift.txt
 python3 "$here/make_stroke.py" "$work/stroke-200hz.txt" --rate 200 --ms 1000 --x-from 8000 --x-to 36000
 count run_session slow-handler subclassed first-command "$work/stroke-200hz.txt" one --fill-screen --handler-ms 30
 runs=$((runs + 3))
+# A busy machine makes the latency what it is: then check_latency.py prints the figures as not judged (77), and
+# they count neither way.
+not_judged=()
 for mode in pen mouse; do
-    count python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$work/latencies.txt"
+    verdict=$(python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$work/latencies.txt")
+    case $? in
+    0) passed=$((passed + 1)) ;;
+    77) not_judged+=("${verdict#real driver }") ;;
+    *) failed=$((failed + 1)) ;;
+    esac
+    echo "$verdict"
 done
 
 # Two monitors of 1024x768 side by side on a 2048x768 X screen; the host window on one of them, the pointer put
@@ -274,5 +299,8 @@ for placement in "right primary 0,0 left" "right second 1024,0 right" "left prim
     runs=$((runs + 1))
 done
 echo "real driver $arch: $runs runs in $((($(date +%s%3N) - started) / 1000)) s"
+for verdict in "${not_judged[@]}"; do
+    echo "real driver not judged: ${verdict/: not judged: /: }"
+done
 echo "real driver $arch checks: $passed passed, $failed failed"
 [ $failed -eq 0 ]
