@@ -132,15 +132,9 @@ def main():
     expected = [expected_calls.call_text(HANDLER, packet, arguments.mode) for packet in packets]
     received = check_run.read(os.path.join(folder, "calls.txt")).split("\n")
     received = received[:-1] if received and received[-1] == "" else received
-    # Pen mode may miss the proximity packets that Wine queues without a packet message; mouse mode takes all.
-    if arguments.mode == "pen":
-        whole, skipped = check_run.delivered_with_proximity_gaps(expected, [p[6] for p in packets], received)
-    else:
-        whole, skipped = received == expected, 0
-    if whole:
-        gap = f" ({skipped} proximity packet{'s' if skipped != 1 else ''} without a message discarded)" \
-            if skipped else ""
-        summary.append(f"{len(received)} of {len(expected)} packets{gap}, 0 lost, 0 repeated")
+    # Both modes take every packet, the proximity packets that Wine queues without a packet message included.
+    if received == expected:
+        summary.append(f"{len(received)} of {len(expected)} packets, 0 lost, 0 repeated")
         if not shown[5].endswith(f"  |  {len(received)} calls"):
             problems.append(f"the status line says {shown[5]!r}")
     else:

@@ -121,6 +121,8 @@ if [ ! -f "$WINEPREFIX/.kumo-ready" ]; then
     touch "$WINEPREFIX/.kumo-ready"
 fi
 "$wineserver" -p10 </dev/null >/dev/null 2>&1
+# The device values of the default stroke (the tester's checks read them).
+"$repo/build/real_driver/tablet_feeder" --print-device-values "$stroke" >"$work/device_values.txt" || exit 1
 
 # The kernel's count of microseconds in which some task waited for a CPU (empty without /proc/pressure/cpu).
 cpu_stall_total() {
