@@ -10,15 +10,17 @@ a CPU while the stroke played (/proc/pressure/cpu), of the stroke's whole time. 
 for the mode and checks p95 < 2 ms.
 
 A latency of a few milliseconds is the time a woken task waits for a CPU on a busy machine, whatever the plug-in
-does: when tasks waited for a CPU during more than a fifth of the strokes' time, the figures are printed but not
-judged. Exit code 0 passed, 1 failed, 77 not judged (the line says why).
+does: when tasks waited for a CPU during more than 40% of the strokes' time, the figures are printed but not
+judged. (Measured on 2 CPUs: the bed alone, 5 to 10%, p95 under 1.1 ms; beside one compiler, 22 to 26%, p95 under
+1 ms; beside fuzzers and builds that kept the machine's pressure at 50 to 66%, p95 3 to 6 ms.) Exit code 0
+passed, 1 failed, 77 not judged (the line says why).
 """
 import argparse
 import math
 import sys
 
 P95_LIMIT_MS = 2.0
-CONTENDED_SHARE = 0.2  # of the strokes' time with some task waiting for a CPU, above which nothing is judged
+CONTENDED_SHARE = 0.4  # of the strokes' time with some task waiting for a CPU, above which nothing is judged
 NOT_JUDGED = 77
 
 

@@ -143,16 +143,14 @@ feed_stroke() {
     began=$(date +%s%6N)
     KUMO_TABLET_SOCKET=$KUMO_TABLET_SOCKET "$repo/build/real_driver/tablet_feeder" "${times[@]}" "$file" \
         >>"$folder/feeder.txt" 2>&1 || echo "feeder failed: exit $?" >>"$folder/feeder.txt"
+    [ -n "$mode" ] && [ -n "$stall_before" ] &&
+        echo "$(($(cpu_stall_total) - stall_before)) $(($(date +%s%6N) - began))" >"$folder/contention-$mode.txt"
     while [ $waited -lt 100 ]; do
         out=0
         for device in "Kumo Tablet stylus" "Kumo Tablet eraser"; do
             grep -q "Proximity=Out" <<<"$(xinput query-state "$device" 2>/dev/null)" && out=$((out + 1))
         done
-        if [ $out -eq 2 ]; then
-            [ -n "$mode" ] && [ -n "$stall_before" ] &&
-                echo "$(($(cpu_stall_total) - stall_before)) $(($(date +%s%6N) - began))" >"$folder/contention-$mode.txt"
-            return 0
-        fi
+        [ $out -eq 2 ] && return 0
         sleep 0.05
         waited=$((waited + 1))
     done
