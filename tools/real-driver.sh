@@ -5,8 +5,8 @@
 # window, checked on a screenshot of the X screen.
 #   tools/real-driver.sh [--picture DIR]   with --picture: one session, on the first architecture that runs,
 #                                          its picture written into DIR
-# Prints each run, a line for each architecture that did not run and why (and for each check that a busy machine
-# left unjudged), and "real driver checks: N passed, N failed".
+# Prints each run, a line for each architecture or part of the bed that did not run and why (and for each check
+# that a busy machine left unjudged), and "real driver checks: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 picture=()
@@ -33,6 +33,9 @@ run_bed() {
     while IFS= read -r line; do
         not_judged+=("$line")
     done < <(echo "$output" | sed -n 's/^real driver not judged: //p')
+    while IFS= read -r line; do
+        not_run+=("$line")
+    done < <(echo "$output" | sed -n 's/^real driver not run: //p')
     if [ $code -eq 77 ]; then
         not_run+=("$label: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
         return 1

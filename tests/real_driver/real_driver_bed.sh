@@ -30,9 +30,10 @@
 # KUMO_REAL_DRIVER_KEEP=1 keeps each run's folder (script, output, frame times) and says where.
 #
 # Prints one line per run and "real driver ARCH checks: N passed, N failed"; a check that a busy machine left
-# unjudged is named again before that line ("real driver not judged: ..."). Exit codes: 0 every check passed
-# (or was not judged); 1 a check failed; 77 the bed cannot run on this machine (one line says what and why;
-# nothing was checked).
+# unjudged, and runs whose X server could not start (the two monitors'), are named again before that line
+# ("real driver not judged: ...", "real driver not run: ..."). Exit codes: 0 every check passed (or was not
+# judged or run); 1 a check failed; 77 the bed cannot run on this machine (one line says what and why; nothing
+# was checked).
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -70,8 +71,8 @@ package_arch=${package_arch/win32/:i386}
 # second one monitor where the X screen has two.
 [ -e "$libraries/libXi.so.6" ] ||
     cannot_run "$libraries/libXi.so.6 is missing (libXi for $arch Wine: Debian package libxi6$package_arch)"
-[ -e "$libraries/libXinerama.so.1" ] || cannot_run "$libraries/libXinerama.so.1 is missing (Xinerama for $arch Wine:" \
-    "Debian package libxinerama1$package_arch)"
+[ -e "$libraries/libXinerama.so.1" ] ||
+    cannot_run "$libraries/libXinerama.so.1 is missing (Xinerama for $arch Wine: Debian package libxinerama1$package_arch)"
 needed=(kumo_host.exe kumo_runtime.dll kumo_wintab.dll comctl32_stub/comctl32.dll)
 [ $tester = 1 ] && needed=(kumo_wintab_tester.exe kumo_wintab.dll)
 command -v xinput >/dev/null || cannot_run "xinput is missing (Debian package xinput)"
@@ -88,13 +89,16 @@ export WINEPREFIX=$repo/build/wineprefix-x11-$arch WINEARCH=$arch WINEDEBUG=-all
 KUMO_X_PID=
 
 # The X server of a monitor layout (one, right, left: x_server.sh), and a wineserver whose desktop sees it. One
-# at a time: the previous server and the wineserver are stopped first.
+# at a time: the previous server and the wineserver are stopped first. 1 with $x_failure set when the server
+# could not start.
 start_x() {
     stop_x
-    local lines status
-    lines=$("$repo/sim/real_driver/x_server.sh" start "$repo/build/real_driver" --layout "$1" 2>&1 >"$work/x-env")
-    status=$?
-    [ $status -eq 0 ] || cannot_run "${lines#x_server.sh: the real-driver bed cannot run: }"
+    local lines
+    if ! lines=$("$repo/sim/real_driver/x_server.sh" start "$repo/build/real_driver" --layout "$1" 2>&1 \
+        >"$work/x-env"); then
+        x_failure=${lines#x_server.sh: the real-driver bed cannot run: }
+        return 1
+    fi
     eval "$(cat "$work/x-env")"
     export DISPLAY=$KUMO_X_DISPLAY
 }
@@ -107,10 +111,14 @@ stop_x() {
 }
 finish() {
     stop_x
-    if [ -n "${KUMO_REAL_DRIVER_KEEP:-}" ]; then echo "real driver $arch: the runs' folders kept in $work"; else rm -rf "$work"; fi
+    if [ -n "${KUMO_REAL_DRIVER_KEEP:-}" ]; then
+        echo "real driver $arch: the runs' folders kept in $work"
+    else
+        rm -rf "$work"
+    fi
 }
 trap finish EXIT
-start_x one
+start_x one || cannot_run "$x_failure"
 
 # A prefix of its own with Wine's X11 graphics driver (not the null one of the other suites), made once.
 if [ ! -f "$WINEPREFIX/.kumo-ready" ]; then
@@ -265,7 +273,7 @@ count run_session slow-handler subclassed first-command "$work/stroke-200hz.txt"
 runs=$((runs + 3))
 # A busy machine makes the latency what it is: then check_latency.py prints the figures as not judged (77), and
 # they count neither way.
-not_judged=()
+not_judged=() not_run=()
 for mode in pen mouse; do
     verdict=$(python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$work/latencies.txt")
     case $? in
@@ -287,11 +295,16 @@ for placement in "right primary 0,0 left" "right second 1024,0 right" "left prim
     "left second -1024,0 left"; do
     read -r layout monitor at half <<<"$placement"
     if [ "$layout" != "${current_layout:-}" ]; then
-        start_x "$layout"
-        "$wineserver" -p10 </dev/null >/dev/null 2>&1
         current_layout=$layout
+        if start_x "$layout"; then
+            "$wineserver" -p10 </dev/null >/dev/null 2>&1
+        else
+            not_run+=("$arch monitors-$layout: the X server of two monitors did not start: $x_failure")
+            echo "real driver $arch monitors-$layout: not run: the X server of two monitors did not start: $x_failure"
+        fi
     fi
-    if [ $half = left ]; then pointer=512,384; else pointer=1536,384; fi
+    [ -n "$KUMO_X_PID" ] || continue
+    if [ "$half" = left ]; then pointer=512,384; else pointer=1536,384; fi
     DISPLAY=$KUMO_X_DISPLAY "$repo/build/real_driver/tablet_feeder" --pointer-at $pointer >/dev/null 2>&1 ||
         echo "real driver $arch monitors-$layout-$monitor: the pointer could not be put at $pointer"
     count run_session "monitors-$layout-$monitor" subclassed first-command "$work/stroke-$half-half.txt" "$layout" \
@@ -301,6 +314,9 @@ done
 echo "real driver $arch: $runs runs in $((($(date +%s%3N) - started) / 1000)) s"
 for verdict in "${not_judged[@]}"; do
     echo "real driver not judged: ${verdict/: not judged: /: }"
+done
+for reason in "${not_run[@]}"; do
+    echo "real driver not run: $reason"
 done
 echo "real driver $arch checks: $passed passed, $failed failed"
 [ $failed -eq 0 ]
