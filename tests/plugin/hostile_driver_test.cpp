@@ -244,4 +244,30 @@ TEST_F(HostileDriverWithoutSizeGetTest, QueueAcceptedNowhere) {
     EXPECT_EQ(evaluated(), expected);
 }
 
+// A driver that answers a larger record than the one asked about (a wide-character context, say), twice the
+// size of a LOGCONTEXTA or more: the opening receives every answer whole into room of its own, opens the
+// context from the record's own bytes, and the report reads as it does for a driver that answers exactly.
+TEST_F(HostileDriverTest, AnswersLargerThanTheirRecordsWriteNothingBeyondTheirRoom) {
+    load_profile(plain_tablet);
+    const std::string exact_report = command("WT情報取得");
+    for (const char* extra : {"172", "4096"}) {
+        SCOPED_TRACE(extra);
+        load_profile(plain_tablet + "driver.answer_extra = " + extra + "\n");
+        for (const char* mode : {static_cast<const char*>(nullptr), mouse_word}) {
+            SCOPED_TRACE(mode ? "mouse mode" : "pen mode");
+            forget_evaluated();
+            open_and_enable(mode);
+            LOGCONTEXTA opened{};
+            ASSERT_EQ(sim.last_open(&opened), 1);
+            EXPECT_STREQ(opened.lcName, "WinTab plugin for kumogiri");
+            EXPECT_EQ(opened.lcPktData, 0x01E0u);
+            const std::vector<std::string> expected = inject(1, 3);
+            pump_messages();
+            EXPECT_EQ(evaluated(), expected);
+        }
+        EXPECT_EQ(command("WT情報取得"), exact_report);
+        EXPECT_EQ(command("WT破棄"), "OK");
+    }
+}
+
 } // namespace
