@@ -3,7 +3,7 @@
 //
 // !stroke [FILE]: loads a stroke (default: the --stroke file, else sample_stroke.txt beside the program).
 // !replay pen|mouse: injects the stroke into the open, enabled context in batches no larger than the driver's
-//   queue; pen: every batch's packet messages are dispatched before the next; mouse: one mouse move on the
+//   queue (nor than 32 packets, a tablet's burst); pen: every batch's packet messages are dispatched before the next; mouse: one mouse move on the
 //   main window after every batch polls the queue.
 // !summary: matches the last replay's received call texts against the injected samples.
 // !external pen|mouse FILE MS: records every call text and the time it arrived while a program outside the
@@ -16,6 +16,8 @@
 #include "host_session.h"
 
 static Replay* recording_replay;
+// The most packets a replay queues before the host looks at its messages again.
+static constexpr int replay_batch_limit = 32;
 // A recording ends once the handler got no call for this long after the feeder said it was done...
 static constexpr int external_quiet_ms = 300;
 // ...or at the latest this long after it (a slow handler may still be working through the packets).
@@ -109,8 +111,10 @@ int directive_replay(HostSession& session, const std::string& argument, std::str
     const int mouse = argument == "mouse";
     Replay replay = {};
     replay.mode = argument;
-    // A batch never exceeds the queue, so the driver drops nothing before it is taken.
-    replay.batch_size = session.driver.queue_size() > 0 ? session.driver.queue_size() : 1;
+    // A batch never exceeds the queue, so the driver drops nothing before it is taken, nor the packets a
+    // tablet sends between two looks at the host's messages.
+    const int queue_size = session.driver.queue_size();
+    replay.batch_size = queue_size > replay_batch_limit ? replay_batch_limit : queue_size > 0 ? queue_size : 1;
     recording_replay = &replay;
     const size_t count = session.stroke.size();
     for (size_t first = 0; first < count; first += static_cast<size_t>(replay.batch_size)) {

@@ -12,11 +12,10 @@
 
 // A drain walks its own copy of the packets it fetched: a handler may reopen the tablet (freeing
 // packet_buffer) while the drain is still delivering, and every fetched packet must still reach the handler
-// as it was, read with the layout it was fetched with. The queue is drained this many packets at a time.
+// as it was, read with the layout it was fetched with.
 static constexpr int largest_packet_bytes = base_packet_size + 3 * packet_word_size + packet_triple_size;
 static_assert(largest_packet_bytes == 40);
-static constexpr int drained_packets_at_once = 64;
-static unsigned char drained_copy[drained_packets_at_once * largest_packet_bytes];
+static unsigned char drained_copy[largest_fetch_packets * largest_packet_bytes];
 // One drain at a time: a handler that lets messages be dispatched asks for another, which the running drain
 // makes after its current packets, so that every packet reaches the handler in the order it was queued.
 static int draining;
@@ -47,25 +46,49 @@ static int may_fetch() {
            tablet_state.packet_buffer != nullptr && tablet_state.buffer_capacity >= 1;
 }
 
-// Fetches up to one copy's worth of the oldest queued packets and hands each to the handler, oldest first.
-// Returns 1 when the fetch filled all it asked for (more may wait).
+// The buffer is filled with this before each fetch: a packet the driver did not write reads as this byte
+// throughout, which no packet does (its cursor word would be 0xA5A5A5A5).
+static constexpr unsigned char unwritten_byte = 0xA5;
+
+static int is_unwritten(const unsigned char* packet, int packet_size) {
+    for (int index = 0; index < packet_size; ++index) {
+        if (packet[index] != unwritten_byte)
+            return 0;
+    }
+    return 1;
+}
+
+// The most packets one drain hands to the handler: a driver that always answers a full fetch (one that
+// never removes what it gives) cannot keep the host's thread in a drain. What is left waits for the next.
+static constexpr int drained_packets_at_most = 1024;
+static int drained_so_far;
+
+// Fetches up to one buffer's worth of the oldest queued packets and hands each to the handler, oldest first.
+// Returns 1 when the fetch was full (more may wait).
 static int drain_once() {
     const PacketLayout layout = tablet_state.layout;
     if (layout.packet_size <= 0 || layout.packet_size > largest_packet_bytes)
         return 0;
     int requested = tablet_state.buffer_capacity;
-    if (requested > drained_packets_at_once)
-        requested = drained_packets_at_once;
-    int count = wintab_api.WTPacketsGet(tablet_state.context, requested, tablet_state.packet_buffer);
-    // A count beyond what was asked for cannot be in the buffer.
-    if (count > requested)
-        count = requested;
+    if (requested > largest_fetch_packets)
+        requested = largest_fetch_packets;
+    const size_t fetch_bytes = static_cast<size_t>(requested) * layout.packet_size;
+    std::memset(tablet_state.packet_buffer, unwritten_byte, fetch_bytes);
+    const int answered = wintab_api.WTPacketsGet(tablet_state.context, requested, tablet_state.packet_buffer);
+    // A count beyond what was asked for cannot be in the buffer, and the driver's counting is not to be trusted
+    // for another fetch. Packets it counts but did not write are not handed on.
+    int count = answered > requested ? requested : answered;
+    while (count > 0 && is_unwritten(tablet_state.packet_buffer + static_cast<size_t>(count - 1) *
+                                                                      layout.packet_size,
+                                     layout.packet_size))
+        --count;
     if (count <= 0)
         return 0;
     std::memcpy(drained_copy, tablet_state.packet_buffer, static_cast<size_t>(count) * layout.packet_size);
+    drained_so_far += count;
     for (int index = 0; index < count; ++index)
         dispatch_with_layout(drained_copy + static_cast<size_t>(index) * layout.packet_size, layout);
-    return count == requested;
+    return count == requested && answered == requested && drained_so_far < drained_packets_at_most;
 }
 
 void drain_queue() {
@@ -76,13 +99,14 @@ void drain_queue() {
     if (wintab_api.WTPacketsGet == nullptr)
         return;
     draining = 1;
+    drained_so_far = 0;
     // Until the queue is found empty, and once more whenever a handler's message dispatch asked for it. A
     // handler that disables, closes or reopens the tablet ends the drain at the next fetch.
     do {
         drain_asked_again = 0;
         while (may_fetch() && drain_once()) {
         }
-    } while (drain_asked_again && may_fetch());
+    } while (drain_asked_again && drained_so_far < drained_packets_at_most && may_fetch());
     draining = 0;
 }
 

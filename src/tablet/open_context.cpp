@@ -155,25 +155,21 @@ static int ask_for_queue(HCTX context, int smallest) {
     return -1;
 }
 
-// The driver's queue size when it tells it, else `assumed`; held to what the buffer is ever made for.
-static int32_t queue_size_or(HCTX context, int32_t assumed) {
-    int32_t n = wintab_api.WTQueueSizeGet != nullptr ? wintab_api.WTQueueSizeGet(context) : assumed;
-    if (n > largest_queue_packets)
-        n = largest_queue_packets;
-    return n;
-}
-
 // Asks for the largest queue the driver grants, down to none, and returns the size the driver then reports
-// (0: no queue).
+// (0: no queue), held to what the buffer is ever made for.
 static int32_t negotiate_queue(HCTX context) {
-    const int n = ask_for_queue(context, 0);
-    return queue_size_or(context, n < 0 ? 0 : n);
+    int n = ask_for_queue(context, 0);
+    if (n < 0)
+        n = 0;
+    if (wintab_api.WTQueueSizeGet != nullptr)
+        n = wintab_api.WTQueueSizeGet(context);
+    return n > largest_queue_packets ? largest_queue_packets : n;
 }
 
 // A script's handler may take longer than the tablet takes for a packet, and a driver announces packets in
 // bursts when it reads its device in batches: a queue of seconds keeps them all. A refusal is never a failure
 // here. A driver may drop its queue when it refuses a size, so sizes are tried down to the one it had, which
-// is then asked for again. Returns the packets the queue holds (at least 1).
+// is then asked for again. Returns the packets the queue holds as far as the driver tells (at least 1).
 static int32_t widen_pen_queue(HCTX context) {
     if (wintab_api.WTQueueSizeSet == nullptr)
         return 1;
@@ -181,7 +177,11 @@ static int32_t widen_pen_queue(HCTX context) {
     const int granted = ask_for_queue(context, original > 0 ? original + 1 : 1);
     if (granted < 0 && original > 0 && original < largest_queue_packets)
         wintab_api.WTQueueSizeSet(context, original);
-    const int32_t n = queue_size_or(context, granted > 0 ? granted : original);
+    int n = wintab_api.WTQueueSizeGet != nullptr ? wintab_api.WTQueueSizeGet(context) : 0;
+    if (n <= 0)
+        n = granted > 0 ? granted : original;
+    if (n > largest_queue_packets)
+        n = largest_queue_packets;
     return n > 0 ? n : 1;
 }
 
@@ -246,7 +246,8 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
         return result;
     }
 
-    if (!make_room_for_packets(count)) {
+    // The buffer holds one fetch; a drain fetches again until the queue is empty.
+    if (!make_room_for_packets(count < largest_fetch_packets ? count : largest_fetch_packets)) {
         abandon_opened_context();
         set_text_literal(result, open_message_no_buffer);
         return result;

@@ -4,6 +4,9 @@
 #include "tablet/packet_layout.h"
 #include "wintab/wintab_types.h"
 
+// The most packets one fetch from the driver's queue takes, and so the most the packet buffer is made for.
+inline constexpr int32_t largest_fetch_packets = 64;
+
 struct TabletState {
     HCTX context;
     int is_open;

@@ -28,6 +28,8 @@ struct ScriptedDriver {
     int packets_get_calls;
     int last_max_packets;
     int next_x;
+    int keeps_packets; // 1: WTPacketsGet never removes what it gives
+    int answers_count; // 1: WTPacketsGet answers what it wrote, not packets_result
 };
 ScriptedDriver scripted;
 
@@ -42,7 +44,9 @@ int WINAPI scripted_packets_get(HCTX, int max_packets, LPVOID packets) {
     const int count = scripted.packets_queued < max_packets ? scripted.packets_queued : max_packets;
     for (int i = 0; i < count; ++i)
         write_packet(static_cast<unsigned char*>(packets) + i * packet_bytes, ++scripted.next_x);
-    return scripted.packets_result;
+    if (!scripted.keeps_packets)
+        scripted.packets_queued -= count;
+    return scripted.answers_count ? count : scripted.packets_result;
 }
 
 BOOL WINAPI scripted_packet(HCTX, UINT, LPVOID packet) {
@@ -79,6 +83,7 @@ class ScriptedDispatchTest : public ::testing::Test {
         tablet_state = TabletState{};
         tablet_state.context = reinterpret_cast<HCTX>(0x1234);
         tablet_state.is_open = 1;
+        tablet_state.is_enabled = 1;
         tablet_state.layout.packet_mask = 0x01E0;
         tablet_state.layout.packet_size = packet_bytes;
         set_capacity(4);
@@ -121,7 +126,8 @@ TEST_F(ScriptedDispatchTest, PollTakesNoMoreThanTheBufferHoldsWhateverTheDriverA
     };
     const Case cases[] = {
         {"exact count", 3, 3, 3},
-        {"count beyond the capacity", 4, 100, 4},
+        // Believed for no more fetches: what one more would give cannot be told from what this one gave.
+        {"count beyond the capacity", 6, 100, 4},
         {"negative count", 4, -1, 0},
         {"zero", 0, 0, 0},
     };
@@ -142,7 +148,31 @@ TEST_F(ScriptedDispatchTest, PollTakesNoMoreThanTheBufferHoldsWhateverTheDriverA
     }
 }
 
+TEST_F(ScriptedDispatchTest, DrainFetchesUntilTheQueueIsEmptyAndNoFurther) {
+    scripted.packets_queued = 10;
+    scripted.answers_count = 1;
+    // Two full fetches of four, then the two that are left.
+    on_mouse_move();
+    EXPECT_EQ(scripted.packets_get_calls, 3);
+    std::vector<std::string> expected;
+    for (int x = 1; x <= 10; ++x)
+        expected.push_back(call_for_x(x));
+    EXPECT_EQ(evaluated(), expected);
+    host.reset();
+
+    // A driver that never removes what it gives: a drain ends after its share all the same.
+    scripted = ScriptedDriver{};
+    scripted.packets_queued = 4;
+    scripted.answers_count = 1;
+    scripted.keeps_packets = 1;
+    on_mouse_move();
+    EXPECT_EQ(host.eval_count(), 1024);
+    EXPECT_EQ(scripted.packets_get_calls, 256);
+}
+
+// Without WTPacketsGet, a packet message fetches the one packet it names.
 TEST_F(ScriptedDispatchTest, PacketMessageDispatchesOnceForAnyNonZeroAnswer) {
+    wintab_api.WTPacketsGet = nullptr;
     for (BOOL answer : {TRUE, 5, -1}) {
         SCOPED_TRACE(answer);
         host.reset();
@@ -160,7 +190,7 @@ TEST_F(ScriptedDispatchTest, PacketMessageDispatchesOnceForAnyNonZeroAnswer) {
 TEST_F(ScriptedDispatchTest, MissingEntryPointsAreNeverCalled) {
     wintab_api.WTPacket = nullptr;
     scripted.packet_result = TRUE;
-    on_packet_message(1, 0x1234);
+    on_packet_message(1, 0x9999); // another context's message: only its one packet would do
     wintab_api.WTPacketsGet = nullptr;
     scripted.packets_queued = 2;
     scripted.packets_result = 2;
@@ -170,6 +200,7 @@ TEST_F(ScriptedDispatchTest, MissingEntryPointsAreNeverCalled) {
 }
 
 TEST_F(ScriptedDispatchTest, NullResultIsNotGivenBack) {
+    wintab_api.WTPacketsGet = nullptr;
     host.set_evaluator(null_evaluator);
     scripted.packet_result = TRUE;
     on_packet_message(1, 0x1234);
@@ -190,7 +221,10 @@ TEST_F(ScriptedDispatchTest, NoHandlerOrAnOverlongOneDrainsWithoutACall) {
 
     // A name that leaves no room for the arguments in the text buffer: the packet is dropped whole.
     set_handler(std::string(40000, 'H'));
+    scripted.packets_queued = 2;
     on_mouse_move();
+    EXPECT_EQ(scripted.packets_queued, 0);
+    wintab_api.WTPacketsGet = nullptr;
     scripted.packet_result = TRUE;
     on_packet_message(1, 0x1234);
     EXPECT_EQ(host.eval_count(), 0);

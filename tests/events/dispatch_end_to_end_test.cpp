@@ -152,22 +152,59 @@ TEST_F(DispatchTest, WorkedExamplesByteForByte) {
     }
 }
 
-TEST_F(DispatchTest, PenModeDeliversEachPostedPacketOnceInOrder) {
-    load_profile(pressure_only);
-    start_session("OnPen");
-    sim.clear_log();
-    for (int i = 1; i <= 3; ++i)
-        inject(sample(i * 10, i, i * 25));
-    pump_messages();
-    EXPECT_EQ(evaluated(), (std::vector<std::string>{
-                               R"(OnPen(1,0,10,1,"",0.25000,"","","","","","",""))",
-                               R"(OnPen(1,0,20,2,"",0.50000,"","","","","","",""))",
-                               R"(OnPen(1,0,30,3,"",0.75000,"","","","","","",""))",
-                           }));
-    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTPacket"),
-              (std::vector<std::string>{"WTPacket 1", "WTPacket 2", "WTPacket 3"}));
-    EXPECT_EQ(sim.queue_length(), 0);
-    expect_results_freed();
+TEST_F(DispatchTest, PacketMessageDrainsTheWholeQueueOnceInOrderInBothModes) {
+    for (const char* option : {static_cast<const char*>(nullptr), mouse_word}) {
+        SCOPED_TRACE(option ? "mouse mode" : "pen mode");
+        host.reset();
+        entries.import_functions();
+        load_profile(pressure_only);
+        start_session("OnPen", option);
+        sim.clear_log();
+        for (int i = 1; i <= 3; ++i)
+            inject(sample(i * 10, i, i * 25));
+        pump_messages();
+        EXPECT_EQ(evaluated(), (std::vector<std::string>{
+                                   R"(OnPen(1,0,10,1,"",0.25000,"","","","","","",""))",
+                                   R"(OnPen(1,0,20,2,"",0.50000,"","","","","","",""))",
+                                   R"(OnPen(1,0,30,3,"",0.75000,"","","","","","",""))",
+                               }));
+        // The first message takes all three; the other two find the queue empty.
+        EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTPacket"),
+                  (std::vector<std::string>{"WTPacketsGet 64", "WTPacketsGet 64", "WTPacketsGet 64"}));
+        EXPECT_EQ(sim.queue_length(), 0);
+        expect_results_freed();
+    }
+}
+
+// Packets the driver queued without a message (the pen coming near, say) are not skipped by the next
+// message, nor left behind when none follows: the timer takes them while the tablet is enabled.
+TEST_F(DispatchTest, PacketsQueuedWithoutAMessageArriveInOrderInBothModes) {
+    for (const char* option : {static_cast<const char*>(nullptr), mouse_word}) {
+        SCOPED_TRACE(option ? "mouse mode" : "pen mode");
+        host.reset();
+        entries.import_functions();
+        load_profile((std::string(pressure_only) + "driver.messages = none\n").c_str());
+        start_session("OnPen", option);
+        inject(sample(1));
+        inject(sample(2));
+        pump_messages();
+        EXPECT_EQ(host.eval_count(), 0); // no message, no mouse move, no timer yet
+        load_profile(pressure_only);     // the next packet comes with its message
+        inject(sample(3));
+        pump_messages();
+        EXPECT_EQ(evaluated(), (std::vector<std::string>{
+                                   R"(OnPen(1,0,1,0,"",0.00000,"","","","","","",""))",
+                                   R"(OnPen(1,0,2,0,"",0.00000,"","","","","","",""))",
+                                   R"(OnPen(1,0,3,0,"",0.00000,"","","","","","",""))",
+                               }));
+        // The last ones of a stroke, with no message and nothing moving after them.
+        load_profile((std::string(pressure_only) + "driver.messages = none\n").c_str());
+        inject(sample(4));
+        inject(sample(5));
+        EXPECT_TRUE(pump_messages_until([&] { return host.eval_count() == 5; }, 2000));
+        EXPECT_EQ(evaluated().back(), R"(OnPen(1,0,5,0,"",0.00000,"","","","","","",""))");
+        expect_results_freed();
+    }
 }
 
 TEST_F(DispatchTest, NoPacketBeforeEnableNorAfterDisable) {
@@ -189,50 +226,31 @@ TEST_F(DispatchTest, NoPacketBeforeEnableNorAfterDisable) {
     EXPECT_EQ(evaluated(), std::vector<std::string>{R"(OnPen(1,0,2,0,"",0.00000,"","","","","","",""))"});
 }
 
-TEST_F(DispatchTest, MouseModeDrainsTheQueueOncePerMouseMove) {
-    load_profile(pressure_only);
-    start_session("OnPen", mouse_word);
-    for (int i = 1; i <= 5; ++i)
-        inject(sample(i));
-    pump_messages(); // no packet messages in mouse mode
-    EXPECT_EQ(host.eval_count(), 0);
-    sim.clear_log();
-    const int host_moves_before = host_window_mouse_moves();
+TEST_F(DispatchTest, MouseMoveTakesPacketsAheadOfTheirMessagesAndEachArrivesOnce) {
+    for (const char* option : {static_cast<const char*>(nullptr), mouse_word}) {
+        SCOPED_TRACE(option ? "mouse mode" : "pen mode");
+        host.reset();
+        entries.import_functions();
+        load_profile(pressure_only);
+        start_session("OnPen", option);
+        for (int i = 1; i <= 5; ++i)
+            inject(sample(i)); // five packet messages wait
+        sim.clear_log();
+        const int host_moves_before = host_window_mouse_moves();
 
-    move_mouse();
-    EXPECT_EQ(sim_log_lines(sim), (std::vector<std::string>{"WTOverlap 1", "WTPacketsGet 32"}));
-    std::vector<std::string> expected;
-    for (int i = 1; i <= 5; ++i)
-        expected.push_back("OnPen(1,0," + std::to_string(i) + R"(,0,"",0.00000,"","","","","","",""))");
-    EXPECT_EQ(evaluated(), expected);
-    EXPECT_EQ(host_window_mouse_moves(), host_moves_before + 1); // the host still gets its mouse move
+        move_mouse();
+        EXPECT_EQ(sim_log_lines(sim), (std::vector<std::string>{"WTOverlap 1", "WTPacketsGet 64"}));
+        std::vector<std::string> expected;
+        for (int i = 1; i <= 5; ++i)
+            expected.push_back("OnPen(1,0," + std::to_string(i) + R"(,0,"",0.00000,"","","","","","",""))");
+        EXPECT_EQ(evaluated(), expected);
+        EXPECT_EQ(host_window_mouse_moves(), host_moves_before + 1); // the host still gets its mouse move
 
-    move_mouse(); // an empty queue: one more question, no call
-    EXPECT_EQ(host.eval_count(), 5);
-    expect_results_freed();
-}
-
-TEST_F(DispatchTest, PenModePollTakesPacketsAheadOfTheirMessagesAndEachArrivesOnce) {
-    load_profile(pressure_only);
-    start_session("OnPen");
-    for (int i = 1; i <= 3; ++i)
-        inject(sample(i)); // three packet messages wait
-    sim.clear_log();
-
-    // A buffer of one packet: each mouse move takes one, the rest wait for the next.
-    move_mouse();
-    EXPECT_EQ(host.eval_count(), 1);
-    move_mouse();
-    EXPECT_EQ(host.eval_count(), 2);
-    pump_messages(); // serials 1 and 2 are gone; 3 arrives by its message
-    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTPacket"),
-              (std::vector<std::string>{"WTPacketsGet 1", "WTPacketsGet 1", "WTPacket 1", "WTPacket 2",
-                                        "WTPacket 3"}));
-    std::vector<std::string> expected;
-    for (int i = 1; i <= 3; ++i)
-        expected.push_back("OnPen(1,0," + std::to_string(i) + R"(,0,"",0.00000,"","","","","","",""))");
-    EXPECT_EQ(evaluated(), expected);
-    expect_results_freed();
+        pump_messages(); // their messages find the queue empty
+        move_mouse();
+        EXPECT_EQ(evaluated(), expected);
+        expect_results_freed();
+    }
 }
 
 TEST_F(DispatchTest, ClearedHandlerDrainsWithoutCalls) {
@@ -313,7 +331,7 @@ TEST_F(DispatchTest, ReopeningMidPollKeepsTheFetchedPacketsAndTheirLayout) {
     expect_results_freed();
 }
 
-TEST_F(DispatchTest, NestedPollDuringAHandlerDeliversEveryPacketOnce) {
+TEST_F(DispatchTest, NestedPollDuringAHandlerDeliversEveryPacketOnceInOrder) {
     load_profile(pressure_only);
     start_session("OnPen", mouse_word);
     for (int i = 1; i <= 3; ++i)
@@ -327,8 +345,9 @@ TEST_F(DispatchTest, NestedPollDuringAHandlerDeliversEveryPacketOnce) {
         move_mouse();
     });
     move_mouse();
+    // The mouse move inside the handler asks the running drain for more instead of starting its own.
     std::vector<std::string> expected;
-    for (int x : {1, 4, 5, 2, 3})
+    for (int x : {1, 2, 3, 4, 5})
         expected.push_back("OnPen(1,0," + std::to_string(x) + R"(,0,"",0.00000,"","","","","","",""))");
     EXPECT_EQ(evaluated(), expected);
     expect_results_freed();
@@ -411,16 +430,16 @@ class DispatchWithoutPacketTest : public DispatchTest {
     DispatchWithoutPacketTest() { driver_variant = "no_WTPacket"; }
 };
 
-TEST_F(DispatchWithoutPacketTest, PacketMessageIsIgnoredAndThePollStillDelivers) {
+TEST_F(DispatchWithoutPacketTest, ItsContextsMessagesDrainAndOthersAreIgnored) {
     load_profile(pressure_only);
     start_session("OnPen", mouse_word);
-    inject(sample(1));
     sim.clear_log();
-    PostMessageA(window, 0x7FF0, 1, 0);
+    PostMessageA(window, 0x7FF0, 1, 0); // another context's: its one packet would need WTPacket
     pump_messages();
     EXPECT_EQ(sim_log_lines(sim), std::vector<std::string>{});
-    EXPECT_EQ(host.eval_count(), 0);
-    move_mouse();
+    inject(sample(1));
+    pump_messages();
+    EXPECT_EQ(sim_log_lines(sim), std::vector<std::string>{"WTPacketsGet 64"});
     EXPECT_EQ(host.eval_count(), 1);
 }
 
@@ -452,7 +471,7 @@ TEST_F(DispatchWithoutOverlapTest, PollFetchesWithoutRaisingTheContext) {
     inject(sample(1));
     sim.clear_log();
     move_mouse();
-    EXPECT_EQ(sim_log_lines(sim), std::vector<std::string>{"WTPacketsGet 1"});
+    EXPECT_EQ(sim_log_lines(sim), std::vector<std::string>{"WTPacketsGet 64"});
     EXPECT_EQ(host.eval_count(), 1);
 }
 

@@ -227,3 +227,143 @@ TEST_F(HostWindowChoice, AQuietDriverTellsItsWindowNothing) {
     EXPECT_EQ(command("WT破棄"), "OK");
     DestroyWindow(host_window);
 }
+
+namespace {
+
+// A window of another thread of the host (a splash, a progress window, a library's helper), shown and
+// pumped by its thread until the test ends.
+struct OtherThreadWindow {
+    HANDLE thread = nullptr;
+    HANDLE made = nullptr;
+    HWND window = nullptr;
+    DWORD thread_id = 0;
+    bool visible = true;
+
+    static DWORD WINAPI run(void* parameter) {
+        OtherThreadWindow& self = *static_cast<OtherThreadWindow*>(parameter);
+        self.window = create_top_level_window("kumo_choice_other_thread", recording_window_proc, "other thread",
+                                              200, 200);
+        if (self.visible && self.window != nullptr)
+            ShowWindow(self.window, SW_SHOWNORMAL);
+        SetEvent(self.made);
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (self.window != nullptr)
+            DestroyWindow(self.window);
+        return 0;
+    }
+    void start(bool shown) {
+        visible = shown;
+        made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread = CreateThread(nullptr, 0, run, this, 0, &thread_id);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_EQ(WaitForSingleObject(made, 10000), WAIT_OBJECT_0);
+        ASSERT_NE(window, nullptr);
+    }
+    ~OtherThreadWindow() {
+        if (thread != nullptr) {
+            PostThreadMessageA(thread_id, WM_QUIT, 0, 0);
+            WaitForSingleObject(thread, 10000);
+            CloseHandle(thread);
+        }
+        if (made != nullptr)
+            CloseHandle(made);
+    }
+};
+
+// The thread each handler call ran on.
+std::vector<DWORD> handler_threads;
+HostValueRecord* WINAPI thread_recording_evaluator(const char*) {
+    handler_threads.push_back(GetCurrentThreadId());
+    return nullptr;
+}
+
+} // namespace
+
+// The handler runs on the thread that runs the script's commands, never on another thread of the host that
+// shows a window of its own, whether that window is on top or the script's window is still hidden.
+TEST_F(HostWindowChoice, AWindowOfAnotherThreadIsNeverTheHosts) {
+    struct Case {
+        const char* name;
+        bool script_window_shown;
+    };
+    for (const Case c : {Case{"the other window on top", true}, Case{"the script's window hidden", false}}) {
+        SCOPED_TRACE(c.name);
+        HWND host_window = make_window("host", c.script_window_shown);
+        OtherThreadWindow other;
+        other.start(true);
+        if (HasFatalFailure())
+            return;
+        open_with_handler();
+        ASSERT_EQ(command("WT有効"), "OK");
+
+        handler_threads.clear();
+        host.set_evaluator(thread_recording_evaluator);
+        inject(101);
+        inject(102);
+        EXPECT_TRUE(pump_messages_until([] { return handler_threads.size() == 2; }, 5000));
+        EXPECT_EQ(handler_threads, (std::vector<DWORD>{GetCurrentThreadId(), GetCurrentThreadId()}));
+        host.set_evaluator(nullptr);
+        EXPECT_EQ(command("WT破棄"), "OK");
+        DestroyWindow(host_window);
+    }
+}
+
+// With no window on the script's thread the opening fails with the hook message rather than hooking another
+// thread's window.
+TEST_F(HostWindowChoice, NoWindowOnTheScriptsThreadIsAHookFailure) {
+    OtherThreadWindow other;
+    other.start(true);
+    if (HasFatalFailure())
+        return;
+    command("WT情報取得");
+    EXPECT_EQ(command("WT初期化"), "タブレットのためのメッセージのフックに失敗しました");
+    EXPECT_EQ(command("WT有効"), "タブレットは初期化されていません");
+}
+
+// A driver whose default context puts its messages where the host's own are: the context gets Wintab's
+// default base, the host keeps every message of its own (WM_CLOSE is 0x0010), and packets arrive.
+int host_closes;
+LRESULT CALLBACK close_counting_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_CLOSE) {
+        ++host_closes;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(HostWindowChoice, AMessageBaseInTheHostsRangeIsReplacedByTheDefault) {
+    HWND host_window = create_top_level_window("kumo_choice_closing_window", close_counting_window_proc);
+    ASSERT_NE(host_window, nullptr);
+    ShowWindow(host_window, SW_SHOWNORMAL);
+    ASSERT_NE(load_sim_driver("full", sim), nullptr);
+    struct Case {
+        UINT base;
+        UINT opened_base;
+    };
+    const Case cases[] = {{0x0000, WT_DEFBASE}, {0x000F, WT_DEFBASE}, {0x0010, WT_DEFBASE},
+                          {0x03FF, WT_DEFBASE}, {0x0400, 0x0400},     {0xBFF0, 0xBFF0},
+                          {0xC000, WT_DEFBASE}, {0xFFFF, WT_DEFBASE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        load_profile(plain_tablet + "context.digitizing.lcMsgBase = " + std::to_string(c.base) + "\n");
+        start_session("onPen");
+        LOGCONTEXTA opened{};
+        ASSERT_EQ(sim.last_open(&opened), 1);
+        EXPECT_EQ(opened.lcMsgBase, c.opened_base);
+
+        const int before = host.eval_count();
+        SimSample sample{1, 0, 300, 400, 0, 0, 0, 0, 0, 0};
+        ASSERT_NE(sim.inject(&sample), 0);
+        pump_messages();
+        EXPECT_EQ(host.eval_count(), before + 1);
+        host_closes = 0;
+        SendMessageA(host_window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(host_closes, 1);
+        EXPECT_EQ(command("WT破棄"), "OK");
+    }
+    DestroyWindow(host_window);
+}

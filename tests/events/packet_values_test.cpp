@@ -15,8 +15,8 @@ namespace {
 // The largest layout the plug-in builds: z, pressure, tangent pressure, tilt and twist (40-byte packets).
 const char every_axis[] = "include default\ndevice.0.tangent = 0 1023 0 0\n";
 constexpr int stroke_packets = 1000;
-constexpr int pen_mode_queue = 32;   // the larger queue the plug-in asks for in pen mode
-constexpr int mouse_mode_queue = 32; // what the plug-in asks for in mouse mode
+constexpr int pen_mode_queue = 1024;   // the larger queue the plug-in asks for in pen mode
+constexpr int mouse_mode_queue = 1024; // what the plug-in asks for in mouse mode
 
 SimSample stroke_sample(int i) {
     SimSample s{};

@@ -51,46 +51,37 @@ class HostileDriverTest : public PluginSessionTest {
     int first_evaluated = 0;
 };
 
-// The driver claims five more packets than it copied into a full buffer: the plug-in takes what the buffer
-// holds and nothing is repeated. In pen mode (a buffer of one) the poll and the messages share the packets;
-// in mouse mode one poll takes the whole queue of 32.
+// The driver claims five more packets than it copied: the plug-in takes what the driver wrote and nothing is
+// repeated, whether the queue held fewer packets than a fetch takes or a whole fetch.
 TEST_F(HostileDriverTest, CountBeyondWhatWasAskedLosesNothingAndRepeatsNothing) {
-    load_profile(plain_tablet + "driver.queue_limit = 1024\ndriver.packets_get_extra = 5\n");
+    load_profile(plain_tablet + "driver.packets_get_extra = 5\n");
     open_and_enable();
     std::vector<std::string> expected = inject(101, 3);
-    move_mouse();    // takes the oldest, claims six
-    pump_messages(); // the first message misses, the other two fetch theirs
+    move_mouse();    // takes all three, claims eight
+    pump_messages(); // their messages find the queue empty
     EXPECT_EQ(evaluated(), expected);
 
     ASSERT_EQ(command("WT初期化", mouse_word), "OK");
     ASSERT_EQ(command("WT有効"), "OK");
-    ASSERT_EQ(sim.queue_size(), 32);
     forget_evaluated();
     sim.clear_log();
-    expected = inject(1, 32);
+    expected = inject(1, 64);
     move_mouse();
     EXPECT_EQ(evaluated(), expected);
-    EXPECT_EQ(log_lines("WTPacketsGet"), std::vector<std::string>{"WTPacketsGet 32"});
+    EXPECT_EQ(log_lines("WTPacketsGet"), std::vector<std::string>{"WTPacketsGet 64"});
 }
 
-// With fewer packets queued than asked for, a claimed surplus cannot be told from the buffer's older content:
-// the packets handed over still come first and in order, and whatever follows is a packet of an earlier poll,
-// never bytes from outside the buffer.
-TEST_F(HostileDriverTest, SurplusOverAShortQueueOnlyRepeatsEarlierPackets) {
+// With fewer packets queued than asked for, a claimed surplus is told from what the driver wrote: the packets
+// handed over come in order, and nothing of an earlier fetch follows them.
+TEST_F(HostileDriverTest, SurplusOverAShortQueueIsNotHandedOn) {
     load_profile(plain_tablet + "driver.packets_get_extra = 5\n");
     open_and_enable(mouse_word);
-    const std::vector<std::string> earlier = inject(1, 32);
+    inject(1, 64);
     move_mouse();
     forget_evaluated();
     const std::vector<std::string> handed_over = inject(201, 3);
     move_mouse();
-    const std::vector<std::string> texts = evaluated();
-    ASSERT_GE(texts.size(), handed_over.size());
-    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), handed_over);
-    EXPECT_LE(texts.size(), 8u);
-    const std::set<std::string> known(earlier.begin(), earlier.end());
-    for (size_t i = 3; i < texts.size(); ++i)
-        EXPECT_EQ(known.count(texts[i]), 1u) << texts[i];
+    EXPECT_EQ(evaluated(), handed_over);
 }
 
 // A negative or zero count dispatches nothing (the driver has said it handed nothing over); once it answers
@@ -114,8 +105,14 @@ TEST_F(HostileDriverTest, NegativeCountDispatchesNothingAndTheNextPollWorks) {
     }
 }
 
-// WTPacket answering the number of packets it removed (not TRUE): each posted packet still arrives once.
-TEST_F(HostileDriverTest, PacketAnsweringACountStillDeliversEachPacketOnce) {
+// WTPacket answering the number of packets it removed (not TRUE): each posted packet still arrives once. A
+// driver without WTPacketsGet, whose packet messages fetch the one packet they name.
+class HostileDriverWithoutPacketsGetTest : public HostileDriverTest {
+  protected:
+    HostileDriverWithoutPacketsGetTest() { driver_variant = "no_WTPacketsGet"; }
+};
+
+TEST_F(HostileDriverWithoutPacketsGetTest, PacketAnsweringACountStillDeliversEachPacketOnce) {
     load_profile(plain_tablet + "driver.packet_result = count\n");
     open_and_enable();
     std::vector<std::string> expected = inject(1, 5);
@@ -190,20 +187,23 @@ TEST_F(HostileDriverTest, OpenFailingAfterASuccess) {
     EXPECT_EQ(evaluated(), expected);
 }
 
-// A driver that accepts any queue size gets the 32 asked for; one that accepts none but answers its size gets
-// its own size. Either way a full queue is drained by one poll.
+// A driver that accepts any queue size gets the 1024 asked for; one that accepts less gets the largest size
+// it accepts on the way down; one that accepts none but answers its size gets its own size. Either way a full
+// queue is drained, one fetch after the other.
 TEST_F(HostileDriverTest, QueueOfAnySizeOrNoneAccepted) {
     struct Case {
         const char* profile;
         int queue;
         std::vector<std::string> size_requests;
     };
+    const std::vector<std::string> halving = {
+        "WTQueueSizeSet 1024", "WTQueueSizeSet 512", "WTQueueSizeSet 256", "WTQueueSizeSet 128",
+        "WTQueueSizeSet 64",   "WTQueueSizeSet 32",  "WTQueueSizeSet 16",  "WTQueueSizeSet 8",
+        "WTQueueSizeSet 4",    "WTQueueSizeSet 2",   "WTQueueSizeSet 1",   "WTQueueSizeSet 0"};
     const Case cases[] = {
-        {"driver.queue_limit = 1024\n", 32, {"WTQueueSizeSet 32"}},
-        {"driver.queue_limit = 0\n",
-         8,
-         {"WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8", "WTQueueSizeSet 4",
-          "WTQueueSizeSet 2", "WTQueueSizeSet 1", "WTQueueSizeSet 0"}},
+        {"driver.queue_limit = 1024\n", 1024, {halving.begin(), halving.begin() + 1}},
+        {"driver.queue_limit = 100\n", 64, {halving.begin(), halving.begin() + 5}},
+        {"driver.queue_limit = 0\n", 8, halving},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
@@ -242,6 +242,32 @@ TEST_F(HostileDriverWithoutSizeGetTest, QueueAcceptedNowhere) {
     const std::vector<std::string> expected = inject(1, 3);
     pump_messages();
     EXPECT_EQ(evaluated(), expected);
+}
+
+// A driver that answers a larger record than the one asked about (a wide-character context, say), twice the
+// size of a LOGCONTEXTA or more: the opening receives every answer whole into room of its own, opens the
+// context from the record's own bytes, and the report reads as it does for a driver that answers exactly.
+TEST_F(HostileDriverTest, AnswersLargerThanTheirRecordsWriteNothingBeyondTheirRoom) {
+    load_profile(plain_tablet);
+    const std::string exact_report = command("WT情報取得");
+    for (const char* extra : {"172", "4096"}) {
+        SCOPED_TRACE(extra);
+        load_profile(plain_tablet + "driver.answer_extra = " + extra + "\n");
+        for (const char* mode : {static_cast<const char*>(nullptr), mouse_word}) {
+            SCOPED_TRACE(mode ? "mouse mode" : "pen mode");
+            forget_evaluated();
+            open_and_enable(mode);
+            LOGCONTEXTA opened{};
+            ASSERT_EQ(sim.last_open(&opened), 1);
+            EXPECT_STREQ(opened.lcName, "WinTab plugin for kumogiri");
+            EXPECT_EQ(opened.lcPktData, 0x01E0u);
+            const std::vector<std::string> expected = inject(1, 3);
+            pump_messages();
+            EXPECT_EQ(evaluated(), expected);
+        }
+        EXPECT_EQ(command("WT情報取得"), exact_report);
+        EXPECT_EQ(command("WT破棄"), "OK");
+    }
 }
 
 } // namespace

@@ -144,8 +144,11 @@ const State states[] = {
      false, true},
     {"FailedBuffer",
      [](LifecycleTest& t) {
+         // A queue of eight packets gives a buffer of eight, too small for the next tablet's fetch of 64.
+         t.load_profile(plain_tablet + "driver.queue_limit = 8\n");
          t.open_and_deliver();
-         packet_buffer_allocator = refusing_allocator; // the buffer of one packet is too small for 32
+         t.load_profile(plain_tablet);
+         packet_buffer_allocator = refusing_allocator;
          EXPECT_EQ(t.command("WT初期化", mouse_word), no_buffer);
          packet_buffer_allocator = std::malloc;
      },
@@ -209,7 +212,7 @@ TEST_P(LifecycleTest, FinReleasesEverythingOnceAndInitWorksAgain) {
     const std::vector<std::string> expected = inject(11, 3);
     pump_messages();
     EXPECT_EQ(evaluated_since(first), expected);
-    EXPECT_EQ(tablet_state.buffer_capacity, 1);
+    EXPECT_EQ(tablet_state.buffer_capacity, largest_fetch_packets);
     sim.clear_log();
     PluginFin();
     EXPECT_EQ(sim_log_lines(sim), std::vector<std::string>{"WTClose"});

@@ -50,12 +50,36 @@ int host_window_packet_messages() {
     return window_packet_messages;
 }
 
+// The system makes a timer's message only for a look at the queue whose range holds WM_TIMER.
+static int take_message(MSG& message, int with_timers) {
+    if (with_timers)
+        return PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+    return PeekMessageA(&message, nullptr, 0, WM_TIMER - 1, PM_REMOVE) ||
+           PeekMessageA(&message, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE);
+}
+
 void pump_messages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (take_message(message, 0)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+int pump_messages_until(const std::function<bool()>& reached, DWORD timeout_ms) {
+    const DWORD started = GetTickCount();
+    MSG message;
+    while (!reached()) {
+        if (GetTickCount() - started > timeout_ms)
+            return 0;
+        if (take_message(message, 1)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    return 1;
 }
 
 std::string run_command(const HostControl& host, const char* name_utf8, const char* argument) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ HMODULE load_sim_driver(const char* variant, SimControl& control);
 HWND host_main_window();
 int host_window_mouse_moves();
 int host_window_packet_messages();
-// Dispatches every message waiting for this thread.
+// Dispatches every message waiting for this thread but timers': the plug-in's drain timer fires only where a
+// test waits for it, so that what a test sees does not depend on how fast it ran.
 void pump_messages();
+// Dispatches messages, timers' too, until `reached` holds (1) or `timeout_ms` have passed (0).
+int pump_messages_until(const std::function<bool()>& reached, DWORD timeout_ms);
 
 // Runs a command by its UTF-8 name with one optional argument (code page 932 bytes, or none), and gives the
 // answer in UTF-8.

@@ -72,6 +72,37 @@ context.system.lcOutExtY = 1024
 // The built-in tablet's layout: Z, pressure and orientation (tilt and twist), no tangent pressure.
 constexpr WTPKT built_in_mask = 0x17E0;
 constexpr int built_in_packet_size = 36;
+// The packet buffer holds one fetch from the queue.
+constexpr int fetch_packets = largest_fetch_packets;
+static_assert(fetch_packets == 64);
+
+// Every driver answer is asked for its size first.
+std::vector<std::string> asked(const std::vector<std::string>& items) {
+    std::vector<std::string> lines;
+    for (const std::string& item : items) {
+        lines.push_back(item + " null");
+        lines.push_back(item);
+    }
+    return lines;
+}
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The sizes asked for from the largest down by halving, to `last`.
+std::vector<std::string> queue_requests(int last) {
+    std::vector<std::string> lines;
+    for (int n = 1024;; n /= 2) {
+        lines.push_back("WTQueueSizeSet " + std::to_string(n));
+        if (n == last || n == 0)
+            return lines;
+    }
+}
+
+const std::vector<std::string> device_axes = {"WTInfoA 100 14", "WTInfoA 100 15", "WTInfoA 100 16",
+                                              "WTInfoA 100 17"};
 
 std::vector<size_t> allocations;
 bool refuse_allocations;
@@ -174,10 +205,10 @@ TEST_F(OpeningTest, PenModeChangesOnlyTheNamedFieldsOfTheDigitizingContext) {
     EXPECT_EQ(context_differences(expected, last_open()), "");
 
     // The default context, the four axis questions to the first device, one disabled opening, then a larger
-    // queue than the driver's 8.
-    const std::vector<std::string> calls = {"WTInfoA 3 0",    "WTInfoA 100 14",   "WTInfoA 100 15",
-                                            "WTInfoA 100 16", "WTInfoA 100 17",   "WTOpenA enable=0",
-                                            "WTQueueSizeGet", "WTQueueSizeSet 32"};
+    // queue than the driver's 8, and the size the driver now has.
+    const std::vector<std::string> calls =
+        joined(asked(joined({"WTInfoA 3 0"}, device_axes)),
+               {"WTOpenA enable=0", "WTQueueSizeGet", "WTQueueSizeSet 1024", "WTQueueSizeGet"});
     EXPECT_EQ(sim_log_lines(sim), calls);
     EXPECT_EQ(sim.context_open(), 1);
     EXPECT_EQ(sim.context_enabled(), 0);
@@ -187,8 +218,8 @@ TEST_F(OpeningTest, PenModeChangesOnlyTheNamedFieldsOfTheDigitizingContext) {
     EXPECT_NE(tablet_state.context, nullptr);
     EXPECT_EQ(tablet_state.layout.packet_mask, built_in_mask);
     EXPECT_EQ(tablet_state.layout.packet_size, built_in_packet_size);
-    EXPECT_EQ(tablet_state.buffer_capacity, 1);
-    EXPECT_EQ(allocations, std::vector<size_t>{built_in_packet_size});
+    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(allocations, std::vector<size_t>{fetch_packets * built_in_packet_size});
     EXPECT_TRUE(hooked());
     EXPECT_EQ(window_hook.main_window, host_main_window());
 }
@@ -200,29 +231,74 @@ TEST_F(OpeningTest, MouseModeMapsTheSystemContextToTheScreenAndNegotiatesTheQueu
 
     EXPECT_EQ(open(mouse_word), ok);
 
-    // What mouse mode promises: the driver's options as they are (no packet messages), the same axes, and
-    // screen pixels with Y growing downward (the system's screen size, negative height).
+    // What mouse mode promises: packet messages beside the driver's options, the same axes, and screen pixels
+    // with Y growing downward over the desktop the tablet moves the pointer on (the digitizing context's
+    // 1600 x 900 at 31,32 reaches past it and counts for nothing), its height negative.
     set_our_name(expected);
+    expected.lcOptions = 0x0003 | 0x0004;
     expected.lcPktData = 0x17E0;
     expected.lcPktMode = 0;
     expected.lcMoveMask = 0x17E0;
     expected.lcBtnUpMask = 0x0009;
-    expected.lcOutOrgX = 0;
-    expected.lcOutOrgY = 0;
-    expected.lcOutExtX = GetSystemMetrics(SM_CXSCREEN);
-    expected.lcOutExtY = -GetSystemMetrics(SM_CYSCREEN);
+    expected.lcOutOrgX = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    expected.lcOutOrgY = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    expected.lcOutExtX = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    expected.lcOutExtY = -GetSystemMetrics(SM_CYVIRTUALSCREEN);
     ASSERT_GT(expected.lcOutExtX, 0);
+    ASSERT_LT(expected.lcOutExtX, 1600);
     EXPECT_EQ(context_differences(expected, last_open()), "");
 
-    const std::vector<std::string> calls = {"WTInfoA 4 0",       "WTInfoA 100 14", "WTInfoA 100 15",
-                                            "WTInfoA 100 16",    "WTInfoA 100 17", "WTOpenA enable=0",
-                                            "WTQueueSizeSet 32", "WTQueueSizeGet"};
+    // The system context, the axes, the digitizing context for its mapped area, the opening, the queue.
+    const std::vector<std::string> calls =
+        joined(asked(joined(joined({"WTInfoA 4 0"}, device_axes), {"WTInfoA 3 0"})),
+               {"WTOpenA enable=0", "WTQueueSizeSet 1024", "WTQueueSizeGet"});
     EXPECT_EQ(sim_log_lines(sim), calls);
-    EXPECT_EQ(sim.queue_size(), 32);
+    EXPECT_EQ(sim.queue_size(), 1024);
     EXPECT_EQ(tablet_state.is_open, 1);
     EXPECT_EQ(tablet_state.mouse_mode, 1);
-    EXPECT_EQ(tablet_state.buffer_capacity, 32);
-    EXPECT_EQ(allocations, std::vector<size_t>{32 * built_in_packet_size});
+    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(allocations, std::vector<size_t>{fetch_packets * built_in_packet_size});
+}
+
+// A tablet that the user mapped to a part of the desktop: mouse mode's pixels cover that part only, wherever
+// the driver states it (in either default context). One stated past the desktop counts for nothing.
+TEST_F(OpeningTest, MouseModeCoversTheAreaTheTabletIsMappedTo) {
+    const int desktop_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int desktop_top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int desktop_width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int desktop_height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    ASSERT_GT(desktop_width, 200);
+    ASSERT_GT(desktop_height, 200);
+    struct Case {
+        const char* name;
+        std::string profile;
+        LONG left, top, width, height;
+    };
+    auto area = [](const char* context, int left, int top, int width, int height) {
+        const std::string prefix = std::string("context.") + context + ".lcSys";
+        return prefix + "OrgX = " + std::to_string(left) + "\n" + prefix + "OrgY = " + std::to_string(top) +
+               "\n" + prefix + "ExtX = " + std::to_string(width) + "\n" + prefix +
+               "ExtY = " + std::to_string(height) + "\n";
+    };
+    const int left = desktop_left + 100, top = desktop_top + 50;
+    const Case cases[] = {
+        {"the part of the desktop both contexts state",
+         area("system", left, top, 160, 120) + area("digitizing", left, top, 160, 120), left, top, 160, 120},
+        {"the digitizing context's, the larger one",
+         area("system", left, top, 16, 12) + area("digitizing", left, top, 160, 120), left, top, 160, 120},
+        {"past the desktop", area("system", left, top, desktop_width, desktop_height), desktop_left, desktop_top,
+         desktop_width, desktop_height},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_profile("include default\n" + c.profile);
+        EXPECT_EQ(open(mouse_word), ok);
+        const LOGCONTEXTA opened = last_open();
+        EXPECT_EQ(opened.lcOutOrgX, c.left);
+        EXPECT_EQ(opened.lcOutOrgY, c.top);
+        EXPECT_EQ(opened.lcOutExtX, c.width);
+        EXPECT_EQ(opened.lcOutExtY, -c.height);
+    }
 }
 
 // The option's text reaches the mode choice byte for byte (the choice itself is tested in ModeOption): each
@@ -240,10 +316,12 @@ TEST_F(OpeningTest, TheModeWordsChooseTheSystemContext) {
         EXPECT_EQ(tablet_state.mouse_mode, c.mouse_mode);
         const std::vector<std::string> lines = sim_log_lines(sim);
         ASSERT_FALSE(lines.empty());
-        // A reopening closes first; then the default context of the chosen mode.
-        EXPECT_EQ(lines_starting(lines, "WTInfoA 3 0").size(), c.mouse_mode ? 0u : 1u);
-        EXPECT_EQ(lines_starting(lines, "WTInfoA 4 0").size(), c.mouse_mode ? 1u : 0u);
-        EXPECT_EQ((last_open().lcOptions & CXO_MESSAGES) != 0, c.mouse_mode == 0);
+        // A reopening closes first; then the default context of the chosen mode (mouse mode also asks the
+        // digitizing one where the tablet maps to).
+        EXPECT_EQ(lines_starting(lines, "WTInfoA 4 0").size(), c.mouse_mode ? 2u : 0u);
+        EXPECT_EQ(std::string(last_open().lcName), "WinTab plugin for kumogiri");
+        EXPECT_EQ((last_open().lcOptions & CXO_SYSTEM) != 0, c.mouse_mode == 1);
+        EXPECT_NE(last_open().lcOptions & CXO_MESSAGES, 0u);
     }
 }
 
@@ -294,22 +372,24 @@ TEST_F(OpeningTest, SecondOpeningClosesTheFirstAndReusesTheBuffer) {
     const std::vector<std::string> lines = sim_log_lines(sim);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "WTClose");
-    EXPECT_EQ(lines[1], "WTInfoA 3 0");
+    EXPECT_EQ(lines[1], "WTInfoA 3 0 null");
     EXPECT_EQ(lines_starting(lines, "WTOpenA"), std::vector<std::string>{"WTOpenA enable=0"});
     EXPECT_EQ(sim.context_open(), 1);
     EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, 1);
+    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
     EXPECT_EQ(allocations.size(), 1u);
 }
 
 TEST_F(OpeningTest, PenOpeningAfterMouseModeKeepsTheLargerBuffer) {
     EXPECT_EQ(open("マウスモード"), ok);
     unsigned char* buffer = tablet_state.packet_buffer;
+    load_profile("include default\ndriver.queue_limit = 16\n"); // a queue of 16 packets, then
     EXPECT_EQ(open(), ok);
+    EXPECT_EQ(sim.queue_size(), 16);
     EXPECT_EQ(tablet_state.mouse_mode, 0);
     EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, 32);
-    EXPECT_EQ(allocations, std::vector<size_t>{32 * built_in_packet_size});
+    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(allocations, std::vector<size_t>{fetch_packets * built_in_packet_size});
 }
 
 TEST_F(OpeningTest, ReusedBufferGrowsWhenPacketsGrow) {
@@ -322,8 +402,8 @@ TEST_F(OpeningTest, ReusedBufferGrowsWhenPacketsGrow) {
         int capacity;
     };
     const Case cases[] = {
-        {"pen then pen", nullptr, {16, built_in_packet_size}, 1},
-        {"mouse then pen", "MOUSEモード", {32 * 16, 32 * built_in_packet_size}, 32},
+        {"pen then pen", nullptr, {fetch_packets * 16, fetch_packets * built_in_packet_size}, fetch_packets},
+        {"mouse then pen", "MOUSEモード", {fetch_packets * 16, fetch_packets * built_in_packet_size}, fetch_packets},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,7 +432,7 @@ TEST_F(OpeningTest, NoDefaultContextClosesTheOpenOneAndKeepsHookAndBuffer) {
     EXPECT_EQ(tablet_state.context, nullptr);
     EXPECT_TRUE(hooked()); // inert while nothing is open
     EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, 1);
+    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
     EXPECT_EQ(run_command(host, "WT有効"), not_open_answer);
 }
 
@@ -370,11 +450,13 @@ TEST_F(OpeningTest, RefusedOpeningRemovesTheHook) {
 }
 
 TEST_F(OpeningTest, FailedBufferClosesTheNewContextAndRemovesTheHook) {
+    load_profile("include default\ndriver.queue_limit = 8\n");
     EXPECT_EQ(open(), ok);
+    load_profile("include default\n");
     refuse_allocations = true;
     sim.clear_log();
 
-    // 32 packets do not fit the buffer of one: the old buffer goes, the new one is refused.
+    // A fetch of 64 packets does not fit the buffer of eight: the old buffer goes, the new one is refused.
     EXPECT_EQ(open(mouse_word), no_buffer);
     const std::vector<std::string> lines = sim_log_lines(sim);
     EXPECT_EQ(lines_starting(lines, "WTClose").size(), 2u); // the old context, then the one just opened
@@ -390,16 +472,14 @@ TEST_F(OpeningTest, FailedBufferClosesTheNewContextAndRemovesTheHook) {
     refuse_allocations = false;
     EXPECT_EQ(open(), ok);
     EXPECT_NE(tablet_state.packet_buffer, nullptr);
-    EXPECT_EQ(tablet_state.buffer_capacity, 1);
+    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
 }
 
 TEST_F(OpeningTest, QueueAcceptedAtEightGivesEightPackets) {
     load_profile("include default\ndriver.queue_limit = 8\n");
     sim.clear_log();
     EXPECT_EQ(open(mouse_word), ok);
-    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"),
-              (std::vector<std::string>{"WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8",
-                                        "WTQueueSizeGet"}));
+    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), joined(queue_requests(8), {"WTQueueSizeGet"}));
     EXPECT_EQ(tablet_state.buffer_capacity, 8);
     EXPECT_EQ(allocations, std::vector<size_t>{8 * built_in_packet_size});
 }
@@ -413,19 +493,17 @@ TEST_F(OpeningTest, PenModeAsksForALargerQueueAndNoAnswerFailsIt) {
         int queue_size;
     };
     const Case cases[] = {
-        {"include default\n", {"WTQueueSizeGet", "WTQueueSizeSet 32"}, 32},
+        {"include default\n", joined({"WTQueueSizeGet"}, joined(queue_requests(1024), {"WTQueueSizeGet"})), 1024},
         {"include default\ndriver.queue_limit = 16\n",
-         {"WTQueueSizeGet", "WTQueueSizeSet 32", "WTQueueSizeSet 16"},
-         16},
+         joined({"WTQueueSizeGet"}, joined(queue_requests(16), {"WTQueueSizeGet"})), 16},
         // Nothing above its own 8: that size is asked for again, for a driver that dropped its queue.
         {"include default\ndriver.queue_limit = 8\n",
-         {"WTQueueSizeGet", "WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8"},
-         8},
+         joined({"WTQueueSizeGet"}, joined(queue_requests(8), {"WTQueueSizeGet"})), 8},
         {"include default\ndriver.queue_limit = 0\n",
-         {"WTQueueSizeGet", "WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8"},
-         8},
+         joined({"WTQueueSizeGet"}, joined(queue_requests(8), {"WTQueueSizeGet"})), 8},
         // A driver that does not tell its size gets the largest it accepts.
-        {"include default\ndriver.queue_get = zero\n", {"WTQueueSizeGet", "WTQueueSizeSet 32"}, 32},
+        {"include default\ndriver.queue_get = zero\n",
+         joined({"WTQueueSizeGet"}, joined(queue_requests(1024), {"WTQueueSizeGet"})), 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
@@ -434,7 +512,7 @@ TEST_F(OpeningTest, PenModeAsksForALargerQueueAndNoAnswerFailsIt) {
         EXPECT_EQ(open(), ok);
         EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), c.queue_calls);
         EXPECT_EQ(sim.queue_size(), c.queue_size);
-        EXPECT_EQ(tablet_state.buffer_capacity, 1);
+        EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets); // the first opening's buffer serves them all
         EXPECT_EQ(tablet_state.is_open, 1);
     }
 }
@@ -451,19 +529,16 @@ TEST_F(QueueWithoutSizeGetTest, PenModeTakesTheLargestSizeAccepted) {
     load_profile("include default\ndriver.queue_limit = 4\n");
     sim.clear_log();
     EXPECT_EQ(open(), ok);
-    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"),
-              (std::vector<std::string>{"WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8",
-                                        "WTQueueSizeSet 4"}));
+    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), queue_requests(4));
     EXPECT_EQ(sim.queue_size(), 4);
+    EXPECT_EQ(tablet_state.buffer_capacity, 4);
 }
 
 TEST_F(QueueWithoutSizeGetTest, AcceptedSizeIsTheCount) {
     load_profile("include default\ndriver.queue_limit = 4\n");
     sim.clear_log();
     EXPECT_EQ(open(mouse_word), ok);
-    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"),
-              (std::vector<std::string>{"WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8",
-                                        "WTQueueSizeSet 4"}));
+    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), queue_requests(4));
     EXPECT_EQ(tablet_state.buffer_capacity, 4);
 }
 
@@ -475,17 +550,14 @@ TEST_F(QueueWithoutSizeGetTest, RefusedAtEverySizeFailsAndClosesTheContext) {
 
     EXPECT_EQ(open(mouse_word), no_queue);
     const std::vector<std::string> lines = sim_log_lines(sim);
-    EXPECT_EQ(lines_starting(lines, "WTQueue"),
-              (std::vector<std::string>{"WTQueueSizeSet 32", "WTQueueSizeSet 16", "WTQueueSizeSet 8",
-                                        "WTQueueSizeSet 4", "WTQueueSizeSet 2", "WTQueueSizeSet 1",
-                                        "WTQueueSizeSet 0"}));
+    EXPECT_EQ(lines_starting(lines, "WTQueue"), queue_requests(0));
     EXPECT_EQ(lines.back(), "WTClose");
     EXPECT_EQ(sim.context_open(), 0);
     EXPECT_EQ(tablet_state.is_open, 0);
     EXPECT_EQ(tablet_state.context, nullptr);
     EXPECT_FALSE(hooked());
     EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, 1);
+    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
 }
 
 TEST_F(OpeningTest, RefusedAtEverySizeWithSizeGetTakesTheDriversAnswer) {
@@ -493,7 +565,7 @@ TEST_F(OpeningTest, RefusedAtEverySizeWithSizeGetTakesTheDriversAnswer) {
     load_profile("include default\ndriver.queue_limit = 0\n");
     sim.clear_log();
     EXPECT_EQ(open(mouse_word), ok);
-    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue").size(), 8u); // seven sizes, then the question
+    EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue").size(), 13u); // twelve sizes, then the question
     EXPECT_EQ(tablet_state.buffer_capacity, 8);
 
     // A driver that then answers 0 has no queue.

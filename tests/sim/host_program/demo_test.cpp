@@ -81,23 +81,26 @@ std::string numbered_stroke(int count) {
     return text;
 }
 
-// Drivers that misreport how many packets a poll gave: the summary shows what the handler missed or got
-// twice, and the session fails.
+// Drivers that misreport how many packets a poll gave: the summary shows what the handler missed, and the
+// session fails; a claim beyond what the driver wrote costs nothing.
 TEST(Demo, SummaryCountsLostAndRepeatedCalls) {
     struct Case {
         const char* driver_setting;
         int samples;
         const char* expected; // the replay's last call and the summary
+        unsigned exit_code;
     };
     const Case cases[] = {
         // One packet claimed per poll while the whole queue was removed.
         {"driver.packets_get_result = 1", 5,
          "  call 1: ペン受信(0,1,100,200,0.00000,0.50049,\"\",0,900,0.0,\"\",\"\",\"\")\n"
-         "summary mouse: 5 samples injected, 1 calls received, 4 lost, 0 repeated\n"},
-        // Two more claimed than given: the second poll (8 packets) dispatches two left from the first.
+         "summary mouse: 5 samples injected, 1 calls received, 4 lost, 0 repeated\n",
+         2},
+        // Two more claimed than given: what the driver did not write is not handed on.
         {"driver.packets_get_extra = 2", 40,
-         "  call 42: ペン受信(0,1,109,209,0.00000,0.50049,\"\",0,900,0.0,\"\",\"\",\"\")\n"
-         "summary mouse: 40 samples injected, 42 calls received, 0 lost, 2 repeated\n"},
+         "  call 40: ペン受信(0,1,139,239,0.00000,0.50049,\"\",0,900,0.0,\"\",\"\",\"\")\n"
+         "summary mouse: 40 samples injected, 40 calls received, 0 lost, 0 repeated\n",
+         0},
     };
     for (const Case& c : cases) {
         std::string profile = temporary_path("profile.txt"), stroke = temporary_path("stroke.txt");
@@ -111,10 +114,11 @@ TEST(Demo, SummaryCountsLostAndRepeatedCalls) {
                              "!replay mouse\n"
                              "!summary\n";
         HostRun run = run_host("--profile " + in_quotes(profile) + " --stroke " + in_quotes(stroke), &script);
-        EXPECT_EQ(2u, run.exit_code) << c.driver_setting;
+        EXPECT_EQ(c.exit_code, run.exit_code) << c.driver_setting;
         EXPECT_NE(std::string::npos, run.out.find(c.expected)) << c.driver_setting << "\n" << run.out;
-        EXPECT_NE(std::string::npos,
-                  run.err.find(":7: expected every injected sample received exactly once, in order"))
+        EXPECT_EQ(c.exit_code != 0,
+                  run.err.find(":7: expected every injected sample received exactly once, in order") !=
+                      std::string::npos)
             << run.err;
         DeleteFileA(profile.c_str());
         DeleteFileA(stroke.c_str());
