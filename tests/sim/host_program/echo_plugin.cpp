@@ -85,22 +85,24 @@ static TestValue WINAPI post(void*) {
     return answer("OK");
 }
 
+static BOOL CALLBACK note_first_window(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId())
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 static TestValue WINAPI windows(void*) {
     HWND window = nullptr;
-    EnumWindows(
-        [](HWND candidate, LPARAM found) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(candidate, &process);
-            if (process != GetCurrentProcessId())
-                return TRUE;
-            *reinterpret_cast<HWND*>(found) = candidate;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&window));
-    static constexpr int windows_text_size = 512;
+    EnumWindows(note_first_window, reinterpret_cast<LPARAM>(&window));
+    // One window's entry: " > ", a class name of at most 63 bytes, a blank and four numbers of 11 at most.
+    static constexpr int window_entry_size = 3 + 63 + 1 + 4 * 12;
+    static constexpr int windows_text_size = 8 * window_entry_size;
     char text[windows_text_size] = {};
     int length = 0;
-    for (; window && length < windows_text_size - 100; window = GetWindow(window, GW_CHILD)) {
+    for (; window && length + window_entry_size < windows_text_size; window = GetWindow(window, GW_CHILD)) {
         char class_name[64] = {};
         GetClassNameA(window, class_name, sizeof class_name);
         RECT rect;
