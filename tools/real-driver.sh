@@ -32,10 +32,10 @@ run_bed() {
     echo "$output"
     while IFS= read -r line; do
         not_judged+=("$line")
-    done < <(echo "$output" | sed -n 's/^real driver not judged: //p')
+    done < <(echo "$output" | sed -n 's/^real driver \(win[0-9]*\): not judged: /\1 /p')
     while IFS= read -r line; do
         not_run+=("$line")
-    done < <(echo "$output" | sed -n 's/^real driver not run: //p')
+    done < <(echo "$output" | sed -n 's/^real driver \(win[0-9]*\): not run: /\1 /p')
     if [ $code -eq 77 ]; then
         not_run+=("$label: $(echo "$output" | sed -n 's/.*the bed did not run: //p' | head -1)")
         return 1

@@ -100,7 +100,7 @@ if [ $suites_32_bit = 1 ]; then
 else
     echo "suites under Wine: i686 build: NOT RUN: $why_not_32_bit"
 fi
-grep '^real driver not run: ' build/real-driver-checks.log || true
+grep -E '^real driver not (run|judged): ' build/real-driver-checks.log || true
 [ "$failed" -eq 0 ] || status=1
 echo "all tests: $((total - failed)) passed, $failed failed"
 exit $status

@@ -31,7 +31,7 @@
 #
 # Prints one line per run and "real driver ARCH checks: N passed, N failed"; a check that a busy machine left
 # unjudged, and runs whose X server could not start (the two monitors'), are named again before that line
-# ("real driver not judged: ...", "real driver not run: ..."). Exit codes: 0 every check passed (or was not
+# ("real driver ARCH: not judged: ...", "real driver ARCH: not run: ..."). Exit codes: 0 every check passed (or was not
 # judged or run); 1 a check failed; 77 the bed cannot run on this machine (one line says what and why; nothing
 # was checked).
 set -uo pipefail
@@ -278,7 +278,7 @@ for mode in pen mouse; do
     verdict=$(python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$work/latencies.txt")
     case $? in
     0) passed=$((passed + 1)) ;;
-    77) not_judged+=("${verdict#real driver }") ;;
+    77) not_judged+=("latency $mode: ${verdict#*: not judged: }") ;;
     *) failed=$((failed + 1)) ;;
     esac
     echo "$verdict"
@@ -299,7 +299,7 @@ for placement in "right primary 0,0 left" "right second 1024,0 right" "left prim
         if start_x "$layout"; then
             "$wineserver" -p10 </dev/null >/dev/null 2>&1
         else
-            not_run+=("$arch monitors-$layout: the X server of two monitors did not start: $x_failure")
+            not_run+=("monitors-$layout: the X server of two monitors did not start: $x_failure")
             echo "real driver $arch monitors-$layout: not run: the X server of two monitors did not start: $x_failure"
         fi
     fi
@@ -312,11 +312,11 @@ for placement in "right primary 0,0 left" "right second 1024,0 right" "left prim
     runs=$((runs + 1))
 done
 echo "real driver $arch: $runs runs in $((($(date +%s%3N) - started) / 1000)) s"
-for verdict in "${not_judged[@]}"; do
-    echo "real driver not judged: ${verdict/: not judged: /: }"
+for reason in "${not_judged[@]}"; do
+    echo "real driver $arch: not judged: $reason"
 done
 for reason in "${not_run[@]}"; do
-    echo "real driver not run: $reason"
+    echo "real driver $arch: not run: $reason"
 done
 echo "real driver $arch checks: $passed passed, $failed failed"
 [ $failed -eq 0 ]
