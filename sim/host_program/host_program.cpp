@@ -16,8 +16,9 @@
 // links the driver would; --fill-screen makes the main window cover the whole screen, so that a pen anywhere
 // on a real tablet is over it; --window-at puts it at a rectangle of the virtual screen (on a given monitor).
 // --child-windows N nests N child windows in it, each covering its parent's client area (a drawing canvas);
-// --handler-ms N makes every evaluation take N ms of computing, as an interpreter that draws. Exit code: 0 when the script ran through, 1 when the session could not start,
-// 2 at a script error or a missing or malformed --profile / --stroke file.
+// --handler-ms N makes every evaluation take N ms of computing, as an interpreter that draws. Exit code: 0
+// when the script ran through, 1 when the session could not start, 2 at a script error or a missing or
+// malformed --profile / --stroke file.
 #include "host_session.h"
 
 #include <fcntl.h>

@@ -12,8 +12,8 @@
 #include "wintab_sim/sim_control.h"
 
 // One !replay: the samples the driver queued, in order, and every call text the handler received meanwhile,
-// with the QueryPerformanceCounter value at which each call reached the evaluator. A recording of !external has
-// no injected samples.
+// with the QueryPerformanceCounter value at which each call reached the evaluator. A recording of !external
+// has no injected samples.
 struct Replay {
     std::string mode; // "pen" or "mouse"
     std::vector<SimSample> injected;

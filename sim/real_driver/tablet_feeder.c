@@ -354,8 +354,8 @@ static void send_frame(int fd, const struct frame* f) {
     }
 }
 
-// Sleeps until `milliseconds` after `start` (CLOCK_MONOTONIC); returns how many nanoseconds later than that it
-// woke (0 when it did not sleep): how long the machine kept a woken process waiting.
+// Sleeps until `milliseconds` after `start` (CLOCK_MONOTONIC); returns how many nanoseconds later than that
+// it woke (0 when it did not sleep): how long the machine kept a woken process waiting.
 static long long sleep_until(const struct timespec* start, double milliseconds) {
     if (milliseconds <= 0)
         return 0;
@@ -399,8 +399,8 @@ static void note_frame_time(int sample, long long late_nanoseconds) {
     }
 }
 
-// One line per frame, in the order written: "sample N TICKS LATE" for sample N's frame, "out TICKS LATE" for a
-// tool leaving; LATE is how much later than the stroke's timing the feeder woke for it (same units).
+// One line per frame, in the order written: "sample N TICKS LATE" for sample N's frame, "out TICKS LATE" for
+// a tool leaving; LATE is how much later than the stroke's timing the feeder woke for it (same units).
 static void write_frame_times(const char* path) {
     FILE* file = fopen(path, "w");
     if (file == NULL) {
@@ -480,7 +480,7 @@ static void print_device_values(const struct sample* samples, int count) {
     }
 }
 
-// ---- Moving the core pointer through XTEST (libraries loaded at run time) ----------------------------------
+// ---- Moving the core pointer through XTEST (libraries loaded at run time) ---------------------------------
 
 typedef void* (*open_display_fn)(const char*);
 typedef int (*close_display_fn)(void*);
