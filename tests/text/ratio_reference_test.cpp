@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <numeric>
 #include <string>
 #include <vector>
 
+#include "ratio_cases.h"
 #include "text/bounded_text.h"
 
 namespace {
@@ -34,48 +34,16 @@ struct Pair {
                                          << written << ", snprintf " << reference;
 }
 
-// Inverse of `value` modulo `modulus` (coprime, modulus above 1).
-int64_t inverse_modulo(int64_t value, int64_t modulus) {
-    int64_t a = value % modulus, b = modulus, x = 1, y = 0;
-    while (b != 0) {
-        const int64_t q = a / b;
-        int64_t t = a - q * b;
-        a = b;
-        b = t;
-        t = x - q * y;
-        x = y;
-        y = t;
-    }
-    return ((x % modulus) + modulus) % modulus;
-}
-
-// Words whose quotient by `divisor`, at `digits` places, lies closest to halfway between two outputs: the
-// remainder of word * 10^digits by the divisor is solved for to be the reachable values nearest divisor / 2
-// (exactly divisor / 2 where reachable). For each remainder the smallest and the largest positive words and
-// their negatives.
+// The words next to halfway for `divisor` at `digits` places (ratio_cases.h): for each of four remainders
+// around divisor / 2 the smallest, the next and the largest word, and their negatives.
 void near_halfway_words(uint32_t divisor, int digits, std::vector<Pair>& pairs) {
-    uint64_t scale = 1;
-    for (int i = 0; i < digits; ++i)
-        scale *= 10;
-    const uint64_t step = std::gcd(scale, static_cast<uint64_t>(divisor));
-    const uint64_t modulus = divisor / step; // word * (scale / step) = remainder / step (mod modulus)
-    if (modulus == 1)
-        return; // every quotient is whole at these places
-    const int64_t inverse = inverse_modulo(static_cast<int64_t>((scale / step) % modulus), modulus);
-    const uint64_t below_half = divisor / 2 / step * step;
-    for (uint64_t remainder : {below_half - step, below_half, below_half + step, below_half + 2 * step}) {
-        if (remainder >= divisor)
-            continue;
-        const uint64_t smallest =
-            static_cast<uint64_t>(remainder / step % modulus * static_cast<uint64_t>(inverse) % modulus);
-        if (smallest > INT32_MAX)
-            continue;
-        const uint64_t largest = smallest + (INT32_MAX - smallest) / modulus * modulus;
-        for (uint64_t word : {smallest, smallest + modulus, largest}) {
-            if (word > INT32_MAX)
+    for (int offset = -1; offset <= 2; ++offset) {
+        for (uint64_t multiple : {uint64_t{0}, uint64_t{1}, UINT64_MAX}) {
+            int32_t word;
+            if (!near_halfway_word(divisor, digits, offset, multiple, word))
                 continue;
-            pairs.push_back({static_cast<int32_t>(word), divisor});
-            pairs.push_back({-static_cast<int32_t>(word), divisor});
+            pairs.push_back({word, divisor});
+            pairs.push_back({-word, divisor});
         }
     }
 }
@@ -95,13 +63,6 @@ std::vector<uint32_t> edge_divisors() {
         divisors.push_back(static_cast<uint32_t>(power - 1));
     }
     return divisors;
-}
-
-uint64_t xorshift(uint64_t& state) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
 }
 
 } // namespace
@@ -130,7 +91,7 @@ TEST(RatioReference, QuotientsNextToHalfway) {
     std::vector<uint32_t> divisors = edge_divisors();
     // An exact tie at five places needs a divisor with 2^6 among its factors (10^5 holds only 2^5).
     for (int i = 0; i < 2000; ++i) {
-        const uint32_t bits = static_cast<uint32_t>(xorshift(state) >> (32 + i % 32));
+        const uint32_t bits = static_cast<uint32_t>(ratio_xorshift(state) >> (32 + i % 32));
         divisors.push_back(bits | 1);
         if (bits << 6 != 0)
             divisors.push_back(bits << 6);
@@ -156,7 +117,7 @@ TEST(RatioReference, QuotientsNextToHalfway) {
 TEST(RatioReference, RandomSweep) {
     uint64_t state = 88172645463325252u;
     for (int i = 0; i < 1000000; ++i) {
-        const uint64_t bits = xorshift(state);
+        const uint64_t bits = ratio_xorshift(state);
         // Mostly tablet-sized divisors and words, and some of every size.
         const uint32_t divisor = (i % 4 == 0) ? static_cast<uint32_t>(bits >> 32) >> (bits % 32)
                                               : static_cast<uint32_t>(bits % 70000);
