@@ -60,6 +60,9 @@ for dll in kumo_wintab.dll kumo_wintab_tester.exe virtual-tablet/wintab32.dll; d
         continue
     fi
     if [ "$dll" = kumo_wintab_tester.exe ]; then
+        # It starts at tester_start (src/tester/tester_start.cpp): no C runtime start-up, whose pseudo-relocation
+        # code carries this message.
+        check "$dll has no C runtime start-up" "$(grep -ac 'Mingw-w64 runtime failure' "$path")" "0"
         # The tester is the runtime module the plug-in binds its host entry points from.
         check "$dll exports the host entry points the plug-in calls" "$exports" "kumo_addFunction kumo_bin2var kumo_eval kumo_getFuncArg kumo_var_free kumo_var_new "
         check "$dll version resource" "$(python3 -c 'import sys; data = open(sys.argv[1], "rb").read(); key = "ProductVersion\0".encode("utf-16-le"); at = data.find(key) + len(key); at += at % 4; print(data[at:data.find(b"\0\0", at) + 1].decode("utf-16-le"))' "$path" 2>&1)" "$(basename "$zip" .zip | sed 's/^kumo_wintab-//')"
