@@ -58,6 +58,9 @@ constexpr uint64_t significand_end = uint64_t{1} << significand_bits;
 // 32-bit word shifted left by at most 84 bits.
 constexpr int wide_limbs = 4;
 constexpr int limb_bits = 32;
+constexpr int word_bits = 64;
+// A 64-bit value shifted left by less than a limb spans this many limbs.
+constexpr int shifted_limbs = 3;
 struct Wide {
     uint32_t limb[wide_limbs];
 };
@@ -66,12 +69,11 @@ Wide wide_shifted(uint64_t value, int shift) {
     Wide number{};
     const int whole = shift / limb_bits;
     const int part = shift % limb_bits;
-    // value << part spans at most three limbs.
     const uint64_t low = value << part;
-    const uint64_t high = part ? value >> (64 - part) : 0;
-    const uint32_t pieces[3] = {static_cast<uint32_t>(low), static_cast<uint32_t>(low >> limb_bits),
-                                static_cast<uint32_t>(high)};
-    for (int i = 0; i < 3 && whole + i < wide_limbs; ++i)
+    const uint64_t high = part ? value >> (word_bits - part) : 0;
+    const uint32_t pieces[shifted_limbs] = {
+        static_cast<uint32_t>(low), static_cast<uint32_t>(low >> limb_bits), static_cast<uint32_t>(high)};
+    for (int i = 0; i < shifted_limbs && whole + i < wide_limbs; ++i)
         number.limb[whole + i] = pieces[i];
     return number;
 }
@@ -113,7 +115,7 @@ int wide_any_below(const Wide& number, int count) {
 // The 64 bits from bit `start` up.
 uint64_t wide_bits_from(const Wide& number, int start) {
     uint64_t bits = 0;
-    for (int i = 0; i < 64; i += limb_bits) {
+    for (int i = 0; i < word_bits; i += limb_bits) {
         const int at = start + i;
         uint64_t piece = 0;
         if (at / limb_bits < wide_limbs) {
@@ -121,7 +123,7 @@ uint64_t wide_bits_from(const Wide& number, int start) {
             if (at % limb_bits && at / limb_bits + 1 < wide_limbs)
                 piece |= static_cast<uint64_t>(number.limb[at / limb_bits + 1])
                          << (limb_bits - at % limb_bits);
-            piece &= 0xFFFFFFFFu;
+            piece = static_cast<uint32_t>(piece);
         }
         bits |= piece << i;
     }
@@ -175,9 +177,10 @@ char* put_ratio(char* first, char* last, int32_t word, uint32_t divisor, int dig
     const uint64_t scaled = magnitude * scale; // below 2^31 * 10^9 < 2^62
     uint64_t units = scaled / divisor;
     const uint64_t twice_remainder = 2 * (scaled % divisor);
-    // The double quotient lies within scaled * 2^-53 units of the exact one. Unless the exact quotient is that
-    // close to halfway between two outputs (with a margin of 2: from_halfway * 2^51 > scaled), both round to the
-    // same output. Else the double decides, worked out exactly.
+    // The double quotient lies within (scaled / divisor) * 2^-53 units of the exact one, which lies
+    // from_halfway / (2 * divisor) units from halfway between two outputs. Unless it is that close to halfway
+    // (with a margin of 2: from_halfway * 2^51 > scaled), both round to the same output. Else the double
+    // decides, worked out exactly.
     const uint64_t from_halfway =
         twice_remainder > divisor ? twice_remainder - divisor : divisor - twice_remainder;
     if (from_halfway > scaled >> 51) {
