@@ -63,9 +63,9 @@ if runs_32_bit_code; then
         --exit-when-idle 1500 --exit-after-ms 30000 >/dev/null 2>&1
     check "kumo_wintab_tester.exe from the zip answers" "$(sed -n 3p "$unpacked/report.txt" 2>&1 | tr -d '\r')" "WT初期化: OK    WT有効: OK"
     check "kumo_wintab_tester.exe from the zip receives the stroke" "$(wc -l <"$unpacked/calls.txt" 2>&1) $(head -1 "$unpacked/calls.txt" 2>&1)" '300 ペン受信(0,0,22400,14000,0.00000,0.00000,"",1800,800,0.0,"","","")'
-    # The report of WT情報取得 follows the title, the plug-in line, the answers, the message and the status line;
-    # the guides show it with "\n" line ends.
-    shown_report=$(python3 -c 'import sys; lines = open(sys.argv[1], "rb").read().decode("utf-8").split("\r\n")[5:]; sys.stdout.write("\n".join(lines).rstrip("\n") + "\n")' "$unpacked/report.txt" 2>&1; echo .)
+    # The report of WT情報取得 comes last, after the window's lines (the messages may take several), from its
+    # first line on; the guides show it with "\n" line ends.
+    shown_report=$(python3 -c 'import sys; text = open(sys.argv[1], "rb").read().decode("utf-8"); at = text.find("\r\nwintabのDLL:"); sys.stdout.write(text[at + 2:].replace("\r\n", "\n").rstrip("\n") + "\n" if at >= 0 else "(no report)\n")' "$unpacked/report.txt" 2>&1; echo .)
     for guide in docs/guide.ja.md docs/guide.en.md; do
         check "$guide: its sample report is what the zip's virtual tablet reports" \
             "$(python3 "$root/tests/guide/check_guides.py" --sample-report "$unpacked/$guide" 2>&1; echo .)" "$shown_report"
