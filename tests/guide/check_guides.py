@@ -8,7 +8,7 @@
   literals as the build generates them), and every such message is in the table.
 - Every message quoted elsewhere in a guide reads as the plug-in returns it: from its first characters on, the
   whole message, or its beginning cut short with "…"; never another wording nor a message broken over two
-  source lines.
+  source lines. A quotation (in 「」 or "") worded nearly as a message is held to the same.
 - No sentence is broken between two Japanese characters: outside code blocks and tables, no source line that
   ends in a Japanese character is followed by one that starts with one (Markdown renders that break as a
   blank in the middle of the sentence).
@@ -21,6 +21,7 @@ Prints the guide's sample report of the virtual tablet (the ```text block after 
 <!-- sample report: virtual-tablet -->), for tools/check-release.sh to compare with what the release zip's
 tester shows.
 """
+import difflib
 import os
 import re
 import sys
@@ -35,6 +36,9 @@ QUOTED_REPORT_LINES = ("report_no_device_line",)
 # A quotation counts as one of a message from this many of its first characters on (fewer for a shorter one).
 MESSAGE_PREFIX = 12
 ABBREVIATIONS = ("…", "...")
+# Texts in 「」 or "" (over one line break at most) and how close to a message one must be to be taken for it.
+QUOTATION = re.compile(r'「([^」\n]*(?:\n[^」\n]*)?)」|"([^"\n]*(?:\n[^"\n]*)?)"')
+NEAR_MESSAGE = 0.75
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 COMMAND_CALL = re.compile(r"(?:「([^」]*)」[をで])?(" + "|".join(COMMANDS) + r")")
@@ -160,6 +164,16 @@ def misquoted_messages(guide, messages):
                 continue
             line = text.count("\n", 0, at) + 1
             found.append(f"{line}: {text[at:at + same + 12]!r}")
+    # A quotation worded nearly as a message, from its first characters on or not, is meant to be that message.
+    for match in QUOTATION.finditer(text):
+        quoted = next(group for group in match.groups() if group is not None)
+        cut = next((quoted[:-len(mark)] for mark in ABBREVIATIONS if quoted.endswith(mark)), None)
+        if quoted in messages or (cut and any(message.startswith(cut) for message in messages)):
+            continue
+        if any(difflib.SequenceMatcher(None, quoted, message).ratio() >= NEAR_MESSAGE for message in messages):
+            place = f"{text.count(chr(10), 0, match.start()) + 1}: {match.group(0)!r}"
+            if place not in found:
+                found.append(place)
     return sorted(found, key=lambda place: int(place.split(":")[0]))
 
 
