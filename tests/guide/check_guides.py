@@ -12,6 +12,7 @@
 - No sentence is broken between two Japanese characters: outside code blocks and tables, no source line that
   ends in a Japanese character is followed by one that starts with one (Markdown renders that break as a
   blank in the middle of the sentence).
+- Every link within a guide (](#anchor)) leads to one of its headings.
 
   check_guides.py GENERATED_DIR GUIDE...
 Prints one line per check and "guide checks: N passed, N failed"; exit code 0 or 1.
@@ -177,6 +178,15 @@ def misquoted_messages(guide, messages):
     return sorted(found, key=lambda place: int(place.split(":")[0]))
 
 
+def broken_links(guide):
+    """Links within the guide (](#anchor)) that lead to no heading, anchors made as the usual Markdown
+    renderers make them: lower case, punctuation dropped, blanks as hyphens."""
+    prose = "\n".join(line for _, line in prose_lines(guide))
+    anchors = {re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+               for heading in re.findall(r"^#{1,6} (.*)$", prose, re.M)}
+    return sorted(set(re.findall(r"\]\(#([^)]+)\)", prose)) - anchors)
+
+
 def sample_report(guide):
     """The text of the ```text block that follows the line <!-- sample report: virtual-tablet -->, or None."""
     match = re.search(r"^<!-- sample report: virtual-tablet -->\n```text\n(.*?)^```", guide, re.M | re.S)
@@ -236,6 +246,7 @@ def main():
               misquoted_messages(guide, quotable), [])
         check(f"{name}: no line break inside a Japanese sentence", broken_sentences(guide), [])
         check(f"{name}: a sample report of the virtual tablet", sample_report(guide) is not None, True)
+        check(f"{name}: every link within the guide leads to a heading", broken_links(guide), [])
     print(f"guide checks: {passed} passed, {failed} failed")
     return 0 if failed == 0 else 1
 
