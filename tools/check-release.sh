@@ -2,7 +2,8 @@
 # Checks the release zip made by tools/release.sh: exactly the expected files, the DLLs and the tester PE32 for
 # i386 and fit to ship (no debug section, no control function of the simulated driver's test build, only system
 # imports), the virtual tablet the build for users with its nine Wintab entry points, its files those of
-# sim/data, the MIT license, and the tester from the zip run beside the plug-in with the virtual tablet. Prints
+# sim/data, the MIT license, and the tester from the zip run beside the plug-in with the virtual tablet, its
+# report of WT情報取得 byte for byte the sample report of both guides in the zip. Prints
 # each file's size, one line per check and "N passed, N failed" at the end; exits non-zero on a failure.
 set -uo pipefail
 zip=${1:?usage: check-release.sh build/release/kumo_wintab-VERSION.zip}
@@ -87,6 +88,13 @@ if runs_32_bit_code; then
         --exit-when-idle 1500 --exit-after-ms 30000 >/dev/null 2>&1
     check "kumo_wintab_tester.exe from the zip answers" "$(sed -n 3p "$unpacked/report.txt" 2>&1 | tr -d '\r')" "WT初期化: OK    WT有効: OK"
     check "kumo_wintab_tester.exe from the zip receives the stroke" "$(wc -l <"$unpacked/calls.txt" 2>&1) $(head -1 "$unpacked/calls.txt" 2>&1)" '300 ペン受信(0,0,22400,14000,0.00000,0.00000,"",1800,800,0.0,"","","")'
+    # The report of WT情報取得 comes last, after the window's lines (the messages may take several), from its
+    # first line on; the guides show it with "\n" line ends.
+    shown_report=$(python3 -c 'import sys; text = open(sys.argv[1], "rb").read().decode("utf-8"); at = text.find("\r\nwintabのDLL:"); sys.stdout.write(text[at + 2:].replace("\r\n", "\n").rstrip("\n") + "\n" if at >= 0 else "(no report)\n")' "$unpacked/report.txt" 2>&1; echo .)
+    for guide in docs/guide.ja.md docs/guide.en.md; do
+        check "$guide: its sample report is what the zip's virtual tablet reports" \
+            "$(python3 "$root/tests/guide/check_guides.py" --sample-report "$unpacked/$guide" 2>&1; echo .)" "$shown_report"
+    done
     check "kumo_wintab_tester.exe from the zip draws it" "$(python3 -c 'import sys; data = open(sys.argv[1], "rb").read(); print(data[:2].decode(), sum(1 for i in range(54, len(data), 4) if data[i:i + 3] == bytes((0xD0, 0x5F, 0x1F))) > 1000)' "$unpacked/canvas.bmp" 2>&1)" "BM True"
 else
     echo "not run: kumo_wintab_tester.exe from the zip: $why_not_32_bit"
