@@ -1,7 +1,8 @@
 // Fuzzes the event call text against the snprintf reference (reference_call_text.h): any mask (bits past
 // rotation included), axis flags, divisors, packet bytes, handler-name length up to 40000 bytes and buffer
-// capacity. Input: mask (4 bytes), flags (1), z, pressure and tangent divisors (4 each), name length (2),
-// capacity (2), then the packet's bytes.
+// capacity, and axis words steered next to halfway. Input: mask (4 bytes), flags (1), z, pressure and tangent
+// divisors (4 each), name length (2), capacity (2), then the packet's bytes.
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "events/call_text.h"
 #include "fuzz_input.h"
+#include "ratio_cases.h"
 #include "reference_call_text.h"
 #include "text/bounded_text.h"
 
@@ -24,6 +26,36 @@ void check(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "call text: %s\n", what);
         std::abort();
+    }
+}
+
+// Flags 5 to 7 put the z, pressure and tangent words (where the packet holds them) next to halfway between
+// two outputs at five places, solved from their divisor and the word the input gave (ratio_cases.h): the
+// quotients where the double's own rounding decides are then as common as the others.
+void steer_next_to_halfway(unsigned char* packet, int32_t packet_bytes, const PacketLayout& layout,
+                           uint32_t flags) {
+    const WTPKT before_axes = PK_CONTEXT | PK_STATUS | PK_TIME | PK_CHANGED | PK_SERIAL_NUMBER | PK_CURSOR |
+                              PK_BUTTONS | PK_X | PK_Y;
+    int32_t at = 4 * std::popcount(layout.packet_mask & before_axes);
+    const struct {
+        WTPKT bit;
+        uint32_t divisor;
+    } axes[] = {{PK_Z, layout.z_max},
+                {PK_NORMAL_PRESSURE, layout.pressure_max},
+                {PK_TANGENT_PRESSURE, layout.tangent_max}};
+    for (int i = 0; i < 3; ++i) {
+        if (!(layout.packet_mask & axes[i].bit))
+            continue;
+        if ((flags >> (5 + i)) & 1 && axes[i].divisor != 0 && at + 4 <= packet_bytes) {
+            uint32_t given;
+            std::memcpy(&given, packet + at, sizeof given);
+            int32_t word;
+            if (near_halfway_word(axes[i].divisor, 5, static_cast<int>(given & 3) - 1, given >> 3, word)) {
+                const uint32_t steered = static_cast<uint32_t>((given & 4) ? -word : word);
+                std::memcpy(packet + at, &steered, sizeof steered);
+            }
+        }
+        at += 4;
     }
 }
 
@@ -56,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char* packet = new unsigned char[input.size];
     if (input.size)
         std::memcpy(packet, input.data, input.size);
+    steer_next_to_halfway(packet, packet_bytes, layout, flags);
     char* out = new char[static_cast<size_t>(capacity) + guard_size];
     std::memset(out, 'G', static_cast<size_t>(capacity) + guard_size);
 

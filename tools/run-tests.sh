@@ -2,9 +2,10 @@
 # Runs every test: installs what is missing, builds the trees (wine32 only where it can run), and runs
 #   - the shipped 32-bit DLL's form checks (exports, imports, PE32) and calling conventions (every export and
 #     command handler stdcall, popping exactly its own arguments),
-#   - the guides' checks (tests/guide: the first scripts against their twins, the message table against the
-#     plug-in's own texts),
-#   - the release zip's checks (its files, both DLLs PE32),
+#   - the guides' checks (tests/guide: the first scripts against their twins, the message table and the messages
+#     quoted in the text against the plug-in's own texts, no line break inside a Japanese sentence),
+#   - the release zip's checks (its files, both DLLs PE32, the guides' sample report as the zip's virtual tablet
+#     reports it),
 #   - the Win32-free core natively with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   - every GoogleTest suite under Wine: the i686 build under 32-bit Wine where this machine runs 32-bit code
 #     (found out by running 32-bit Wine's loader; said plainly where it does not), and the x86_64 build,
@@ -40,7 +41,7 @@ status=0
 tools/check-dll.sh build/product/bin/kumo_wintab.dll | tee build/dll-checks.log || status=1
 tools/check-calling-conventions.sh build/product/bin/kumo_wintab.dll | tee build/calling-convention-checks.log || status=1
 
-echo "== the guides: first scripts as their twins, the message table as the plug-in's texts =="
+echo "== the guides: first scripts as their twins, messages as the plug-in's texts, unbroken Japanese sentences =="
 python3 tests/guide/check_guides.py build/wine/generated docs/guide.ja.md docs/guide.en.md | tee build/guide-checks.log || status=1
 
 echo "== release zip =="

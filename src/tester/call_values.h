@@ -22,6 +22,6 @@ struct CallValues {
 };
 
 // 1 when `text` is exactly `handler_name`, "(", thirteen arguments separated by commas, and ")": each
-// argument a decimal number (optional minus, digits, optional point and digits) or "". Otherwise 0, `values`
-// cleared.
+// argument a decimal number (optional minus, digits, optional point and digits; at most 19 digits after the
+// leading zeros and 19 places, read as the nearest double) or "". Otherwise 0, `values` cleared.
 int parse_call_text(const char* text, const char* handler_name, CallValues& values);

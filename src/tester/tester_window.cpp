@@ -86,11 +86,13 @@ static char answer[answer_text_size];
 static wchar_t wide_answer[wide_answer_size];
 static char utf8_line[utf8_answer_size];
 
-// A formatted line, cut at line_size and always terminated, whatever the C runtime does on overflow.
+// A formatted line, cut at line_size and always terminated, whatever the C runtime does on overflow. The
+// formats hold only %ls, %d and %lu, which msvcrt's own formatter reads as the C standard does; the C standard
+// formatter the toolchain links in instead would bring its floating-point code along.
 static void format_line(wchar_t (&line)[line_size], const wchar_t* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vswprintf(line, line_size, format, arguments);
+    _vsnwprintf(line, line_size - 1, format, arguments);
     va_end(arguments);
     line[line_size - 1] = L'\0';
 }

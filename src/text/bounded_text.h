@@ -34,23 +34,19 @@ template <int N> inline int text_append_literal(TextBuilder& text, const char (&
     return text_append(text, literal, N - 1);
 }
 
-// Number writing with std::to_chars into [first, last): no locale, no heap, no terminator. Each returns the
-// end of what it wrote, or nullptr when the number does not fit (then the bytes in the range are
+// Number writing into [first, last): no locale, no heap, no terminator, no floating-point formatting. Each
+// returns the end of what it wrote, or nullptr when the number does not fit (then the bytes in the range are
 // unspecified).
 char* put_unsigned(char* first, char* last, uint32_t value);
 char* put_signed(char* first, char* last, int32_t value);
-// Fixed notation with `digits` places after the point, correctly rounded ("%.5f" of the C runtime, but always
-// with a point, never a comma).
-char* put_fixed(char* first, char* last, double value, int digits);
-// The quotient word / divisor, rounded to a double, in fixed notation with `digits` places (0 to 9): the same
-// bytes as put_fixed of that double, but worked out in integers wherever the double's rounding cannot matter,
-// which is several times faster. A divisor of 0 divides nothing: nullptr.
+// The quotient word / divisor as the C runtime's "%.Nf" prints it for the double word / (double)divisor, with
+// N = `digits` (0 to 9) and always a point, never a comma: the exact quotient rounded to the nearest double
+// (ties to even), and that double's exact binary value rounded to `digits` places (ties to even). Worked out
+// in integers only, byte for byte the C runtime's text for every word and divisor. A divisor of 0 divides
+// nothing: nullptr.
 char* put_ratio(char* first, char* last, int32_t word, uint32_t divisor, int digits);
 
-// Number formatting with std::to_chars: no locale, no heap. Each writes into `out` (at least
-// number_field_size bytes), NUL-terminates, and returns the length.
+// Number formatting into `out` (at least number_field_size bytes), NUL-terminated; returns the length.
 inline constexpr int number_field_size = 48;
 int format_unsigned(char* out, uint32_t value);
 int format_signed(char* out, int32_t value);
-// Fixed notation as put_fixed; a value too long for the field shows as 0.
-int format_fixed(char* out, double value, int digits);

@@ -2,7 +2,11 @@
 // to the canvas, line widths, the tilt needle, and the call log.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tester/call_log.h"
 #include "tester/call_values.h"
@@ -42,6 +46,61 @@ TEST(TesterCallText, ReadsTheThirteenValuesOfTheHandlersCallsOnly) {
         EXPECT_EQ(0, values.present[0]) << text;
     }
     EXPECT_EQ(0, parse_call_text("(0,1,2,3,4,5,6,7,8,9,\"\",\"\",\"\")", "", values));
+}
+
+// Each number is read as the nearest double, as strtod reads it: the plug-in's texts and numbers of every
+// length up to 19 digits and 19 places, halfway cases between two doubles among them. Longer ones are not read.
+TEST(TesterCallText, ReadsEachNumberAsTheNearestDouble) {
+    auto read_first = [](const std::string& number, double& value) {
+        CallValues values;
+        const std::string text = "h(" + number + ",1,2,3,4,5,6,7,8,9,\"\",\"\",\"\")";
+        const int read = parse_call_text(text.c_str(), "h", values);
+        value = values.number[0];
+        return read;
+    };
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "0.00000",
+                                        "-0.00000",
+                                        "0.50196",
+                                        "-2147483648.00000",
+                                        "4294967295",
+                                        "359.9",
+                                        "-0.5",
+                                        "0.00001",
+                                        "1.000000000000000000",
+                                        "9999999999999999999",
+                                        "0.0000000000000000001",
+                                        "9007199254740993",
+                                        "9007199254740995",
+                                        "18014398509481985",
+                                        "0.1",
+                                        "2.2250738585072014"};
+    uint64_t state = 88172645463325252u;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::string digits = std::to_string(state >> (state % 40));
+        digits = digits.substr(0, 1 + state % 19);
+        const size_t places = (state >> 20) % (digits.size() + 1);
+        std::string number = places == digits.size() ? "0." + digits
+                             : places == 0           ? digits
+                                                     : digits.substr(0, digits.size() - places) + "." +
+                                                 digits.substr(digits.size() - places);
+        numbers.push_back((state >> 40) & 1 ? "-" + number : number);
+    }
+    for (const std::string& number : numbers) {
+        double value;
+        ASSERT_EQ(1, read_first(number, value)) << number;
+        const double expected = std::strtod(number.c_str(), nullptr);
+        ASSERT_EQ(std::bit_cast<uint64_t>(expected), std::bit_cast<uint64_t>(value)) << number;
+    }
+    for (const char* longer : {"12345678901234567890", "0.12345678901234567890", "0.00000000000000000001",
+                               "1.00000000000000000000"}) {
+        double value;
+        EXPECT_EQ(0, read_first(longer, value)) << longer;
+    }
 }
 
 TEST(TesterCanvas, FitsTheContextsAreaAndMapsPositionsInItsDirection) {
