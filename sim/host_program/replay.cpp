@@ -114,7 +114,9 @@ int directive_replay(HostSession& session, const std::string& argument, std::str
     // A batch never exceeds the queue, so the driver drops nothing before it is taken, nor the packets a
     // tablet sends between two looks at the host's messages.
     const int queue_size = session.driver.queue_size();
-    replay.batch_size = queue_size > replay_batch_limit ? replay_batch_limit : queue_size > 0 ? queue_size : 1;
+    replay.batch_size = queue_size > replay_batch_limit ? replay_batch_limit
+                        : queue_size > 0                ? queue_size
+                                                        : 1;
     recording_replay = &replay;
     const size_t count = session.stroke.size();
     for (size_t first = 0; first < count; first += static_cast<size_t>(replay.batch_size)) {

@@ -455,10 +455,11 @@ int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& 
         driver.open_fail_after = int(number);
         return 1;
     }
-    return fail(parse,
-                "a driver key (open, queue_limit, queue_get, name_overrun, packets_get_extra, "
-                "packets_get_result, packet_result, open_fail_after, window, messages, answer_extra) expected",
-                parse.key);
+    return fail(
+        parse,
+        "a driver key (open, queue_limit, queue_get, name_overrun, packets_get_extra, "
+        "packets_get_result, packet_result, open_fail_after, window, messages, answer_extra) expected",
+        parse.key);
 }
 
 #endif

@@ -78,9 +78,9 @@ static int drain_once() {
     // A count beyond what was asked for cannot be in the buffer, and the driver's counting is not to be trusted
     // for another fetch. Packets it counts but did not write are not handed on.
     int count = answered > requested ? requested : answered;
-    while (count > 0 && is_unwritten(tablet_state.packet_buffer + static_cast<size_t>(count - 1) *
-                                                                      layout.packet_size,
-                                     layout.packet_size))
+    while (count > 0 &&
+           is_unwritten(tablet_state.packet_buffer + static_cast<size_t>(count - 1) * layout.packet_size,
+                        layout.packet_size))
         --count;
     if (count <= 0)
         return 0;

@@ -47,7 +47,8 @@ static int is_window_of_this_process(HWND window) {
 // The handler runs where the window's messages are dispatched: only a window of the thread that runs the
 // script's commands keeps the handler on the interpreter's thread.
 static int is_window_of_this_thread(HWND window) {
-    return is_window_of_this_process(window) && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+    return is_window_of_this_process(window) &&
+           GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
 }
 
 static HMODULE module_of_address(const void* address) {
@@ -169,7 +170,8 @@ static int hook_receives_messages() {
 static void replace_window_proc() {
     window_hook.saved_window_proc = current_window_proc(window_hook.main_window);
     if (window_hook.saved_window_proc)
-        SetWindowLongPtrA(window_hook.main_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook_window_proc));
+        SetWindowLongPtrA(window_hook.main_window, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(hook_window_proc));
 }
 
 int install_hook() {

@@ -102,7 +102,8 @@ static ScreenArea mouse_mode_area(const LOGCONTEXTA& system_context) {
     if (receive_info(WTI_DEFCONTEXT, 0, &digitizing, sizeof digitizing) > 0)
         stated[1] = system_area_of(digitizing);
     const ScreenArea virtual_screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                    GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+                                    GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                    GetSystemMetrics(SM_CYVIRTUALSCREEN)};
     return choose_mapped_area(stated, 2, virtual_screen);
 }
 

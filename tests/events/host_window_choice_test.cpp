@@ -241,8 +241,8 @@ struct OtherThreadWindow {
 
     static DWORD WINAPI run(void* parameter) {
         OtherThreadWindow& self = *static_cast<OtherThreadWindow*>(parameter);
-        self.window = create_top_level_window("kumo_choice_other_thread", recording_window_proc, "other thread",
-                                              200, 200);
+        self.window = create_top_level_window("kumo_choice_other_thread", recording_window_proc,
+                                              "other thread", 200, 200);
         if (self.visible && self.window != nullptr)
             ShowWindow(self.window, SW_SHOWNORMAL);
         SetEvent(self.made);

@@ -120,10 +120,11 @@ void* recording_allocator(size_t bytes) {
     X(lcDevice)                                                                                              \
     X(lcPktRate)                                                                                             \
     X(lcPktData)                                                                                             \
-    X(lcPktMode) X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask) X(lcInOrgX) X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) \
-        X(lcInExtY) X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY) X(lcOutOrgZ) X(lcOutExtX) X(lcOutExtY)             \
-            X(lcOutExtZ) X(lcSensX) X(lcSensY) X(lcSensZ) X(lcSysMode) X(lcSysOrgX) X(lcSysOrgY)             \
-                X(lcSysExtX) X(lcSysExtY) X(lcSysSensX) X(lcSysSensY)
+    X(lcPktMode)                                                                                             \
+    X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask) X(lcInOrgX) X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY)  \
+        X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY) X(lcOutOrgZ) X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) \
+            X(lcSensY) X(lcSensZ) X(lcSysMode) X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY)           \
+                X(lcSysSensX) X(lcSysSensY)
 
 // Every field in which the two records differ, readably; empty when they are the same bytes.
 std::string context_differences(const LOGCONTEXTA& expected, const LOGCONTEXTA& actual) {
@@ -286,8 +287,8 @@ TEST_F(OpeningTest, MouseModeCoversTheAreaTheTabletIsMappedTo) {
          area("system", left, top, 160, 120) + area("digitizing", left, top, 160, 120), left, top, 160, 120},
         {"the digitizing context's, the larger one",
          area("system", left, top, 16, 12) + area("digitizing", left, top, 160, 120), left, top, 160, 120},
-        {"past the desktop", area("system", left, top, desktop_width, desktop_height), desktop_left, desktop_top,
-         desktop_width, desktop_height},
+        {"past the desktop", area("system", left, top, desktop_width, desktop_height), desktop_left,
+         desktop_top, desktop_width, desktop_height},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,7 +404,10 @@ TEST_F(OpeningTest, ReusedBufferGrowsWhenPacketsGrow) {
     };
     const Case cases[] = {
         {"pen then pen", nullptr, {fetch_packets * 16, fetch_packets * built_in_packet_size}, fetch_packets},
-        {"mouse then pen", "MOUSEモード", {fetch_packets * 16, fetch_packets * built_in_packet_size}, fetch_packets},
+        {"mouse then pen",
+         "MOUSEモード",
+         {fetch_packets * 16, fetch_packets * built_in_packet_size},
+         fetch_packets},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,7 +497,8 @@ TEST_F(OpeningTest, PenModeAsksForALargerQueueAndNoAnswerFailsIt) {
         int queue_size;
     };
     const Case cases[] = {
-        {"include default\n", joined({"WTQueueSizeGet"}, joined(queue_requests(1024), {"WTQueueSizeGet"})), 1024},
+        {"include default\n", joined({"WTQueueSizeGet"}, joined(queue_requests(1024), {"WTQueueSizeGet"})),
+         1024},
         {"include default\ndriver.queue_limit = 16\n",
          joined({"WTQueueSizeGet"}, joined(queue_requests(16), {"WTQueueSizeGet"})), 16},
         // Nothing above its own 8: that size is asked for again, for a driver that dropped its queue.
