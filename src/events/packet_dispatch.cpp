@@ -1,6 +1,7 @@
 // Tablet packets to script calls. Runs inside the host main window's message dispatch.
 #include "events/packet_dispatch.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "events/call_text.h"
@@ -46,16 +47,24 @@ static int may_fetch() {
            tablet_state.packet_buffer != nullptr && tablet_state.buffer_capacity >= 1;
 }
 
-// The buffer is filled with this before each fetch: a packet the driver did not write reads as this byte
-// throughout, which no packet does (its cursor word would be 0xA5A5A5A5).
-static constexpr unsigned char unwritten_byte = 0xA5;
+// Between fetches every slot of the packet buffer begins with this word, which no packet does (it would be
+// the cursor): a slot that the driver counts but did not write still begins with it.
+static constexpr uint32_t unwritten_word = 0xA5A5A5A5;
+// The buffer whose slots carry the word, as far as they do: made afresh when the opening made a new buffer.
+static uint32_t stamped_generation;
+static int32_t stamped_slots;
+static int32_t stamped_packet_size;
 
-static int is_unwritten(const unsigned char* packet, int packet_size) {
-    for (int index = 0; index < packet_size; ++index) {
-        if (packet[index] != unwritten_byte)
-            return 0;
-    }
-    return 1;
+static void stamp_slots(int first, int count, int packet_size) {
+    for (int slot = first; slot < count; ++slot)
+        std::memcpy(tablet_state.packet_buffer + static_cast<size_t>(slot) * packet_size, &unwritten_word,
+                    sizeof unwritten_word);
+}
+
+static int is_unwritten(int slot, int packet_size) {
+    uint32_t word;
+    std::memcpy(&word, tablet_state.packet_buffer + static_cast<size_t>(slot) * packet_size, sizeof word);
+    return word == unwritten_word;
 }
 
 // The most packets one drain hands to the handler: a driver that always answers a full fetch (one that
@@ -67,24 +76,29 @@ static int drained_so_far;
 // Returns 1 when the fetch was full (more may wait).
 static int drain_once() {
     const PacketLayout layout = tablet_state.layout;
-    if (layout.packet_size <= 0 || layout.packet_size > largest_packet_bytes)
+    if (layout.packet_size < packet_word_size || layout.packet_size > largest_packet_bytes)
         return 0;
     int requested = tablet_state.buffer_capacity;
     if (requested > largest_fetch_packets)
         requested = largest_fetch_packets;
-    const size_t fetch_bytes = static_cast<size_t>(requested) * layout.packet_size;
-    std::memset(tablet_state.packet_buffer, unwritten_byte, fetch_bytes);
+    if (stamped_generation != tablet_state.buffer_generation || stamped_packet_size != layout.packet_size ||
+        stamped_slots < requested) {
+        stamp_slots(0, requested, layout.packet_size);
+        stamped_generation = tablet_state.buffer_generation;
+        stamped_packet_size = layout.packet_size;
+        stamped_slots = requested;
+    }
     const int answered = wintab_api.WTPacketsGet(tablet_state.context, requested, tablet_state.packet_buffer);
     // A count beyond what was asked for cannot be in the buffer, and the driver's counting is not to be trusted
     // for another fetch. Packets it counts but did not write are not handed on.
-    int count = answered > requested ? requested : answered;
-    while (count > 0 &&
-           is_unwritten(tablet_state.packet_buffer + static_cast<size_t>(count - 1) * layout.packet_size,
-                        layout.packet_size))
+    const int claimed = answered > requested ? requested : answered;
+    int count = claimed;
+    while (count > 0 && is_unwritten(count - 1, layout.packet_size))
         --count;
     if (count <= 0)
         return 0;
     std::memcpy(drained_copy, tablet_state.packet_buffer, static_cast<size_t>(count) * layout.packet_size);
+    stamp_slots(0, claimed, layout.packet_size);
     drained_so_far += count;
     for (int index = 0; index < count; ++index)
         dispatch_with_layout(drained_copy + static_cast<size_t>(index) * layout.packet_size, layout);
@@ -122,7 +136,9 @@ void on_packet_message(WPARAM wparam, LPARAM lparam) {
     }
     if (wintab_api.WTPacket == nullptr)
         return;
-    // The call text is built before any handler can run, so the buffer need not outlive this call.
+    // The call text is built before any handler can run, so the buffer need not outlive this call. The packet
+    // lands in the first slot, which then no longer carries the unwritten word.
+    stamped_slots = 0;
     if (wintab_api.WTPacket(message_context, static_cast<UINT>(wparam), tablet_state.packet_buffer))
         dispatch_packet(tablet_state.packet_buffer);
 }

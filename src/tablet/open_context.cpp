@@ -58,6 +58,7 @@ static int make_room_for_packets(int32_t count) {
         return 0;
     tablet_state.packet_buffer = static_cast<unsigned char*>(block);
     tablet_state.buffer_capacity = capacity;
+    ++tablet_state.buffer_generation;
     measured_buffer = tablet_state.packet_buffer;
     measured_buffer_bytes = bytes;
     return 1;

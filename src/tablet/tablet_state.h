@@ -16,6 +16,8 @@ struct TabletState {
     char* handler_name;
     unsigned char* packet_buffer;
     int32_t buffer_capacity;
+    // Counts the packet buffers made, so that whoever marks a buffer's contents knows when it is another.
+    uint32_t buffer_generation;
     PacketLayout layout;
     // The open context's lcMsgBase: its packet message is this plus WT_PACKET's offset, its notifications follow.
     UINT message_base;

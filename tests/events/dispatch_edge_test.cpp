@@ -100,6 +100,7 @@ class ScriptedDispatchTest : public ::testing::Test {
         std::free(tablet_state.packet_buffer);
         tablet_state.packet_buffer = static_cast<unsigned char*>(std::malloc(packets * packet_bytes));
         tablet_state.buffer_capacity = packets;
+        ++tablet_state.buffer_generation;
     }
     void set_handler(const std::string& name) {
         std::free(tablet_state.handler_name);
