@@ -7,8 +7,9 @@
 //   beforehand: what the host spends on a call (the stand-in's kumo_eval records the text).
 // - bare subclass (when the plug-in hooks by comctl32 subclassing): the same again with a comctl32 subclass
 //   on the window that routes messages as the plug-in's hook does and nothing more: what subclassing costs.
-// - plug-in: its context is open; its hook takes the message, fetches the packet from the driver, builds the
-//   call text and calls kumo_eval.
+// - plug-in: its context is open; its hook takes each packet message and drains the driver's queue (the first
+//   message of a batch fetches the whole batch, the others find the queue empty), builds the call texts and
+//   calls kumo_eval. In mouse mode a mouse move follows each batch, which drains once more.
 // Each run is timed whole (injection, posting, peeking, dispatch: packets per second) and inside
 // DispatchMessageA alone, which leaves out the wineserver requests that post and fetch messages, the same in
 // every run; the plug-in's own cost per packet is its dispatch time less that of the host-evaluation run.
@@ -47,8 +48,8 @@ using DefSubclassProc_t = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
 // The driver's own window is not told of each packet: that message would be the stand-in's cost in every run.
 const char benchmark_profile[] = "include default\ndevice.0.tangent = 0 1023 0 0\ndriver.window = quiet\n";
 constexpr WTPKT benchmark_mask = 0x1FE0;
-constexpr int pen_mode_batch = 8;    // the driver's queue in pen mode: the plug-in leaves its size alone
-constexpr int mouse_mode_batch = 32; // the queue the plug-in asks for in mouse mode; one poll takes it all
+constexpr int pen_mode_batch = 8;    // packets queued before the host looks at its messages, in pen mode
+constexpr int mouse_mode_batch = 32; // in mouse mode, where a mouse move follows each batch
 constexpr int pen_mode_packets = 8000;
 constexpr int mouse_mode_packets = 32000;
 constexpr int measured_rounds = 7;
@@ -116,11 +117,9 @@ LRESULT CALLBACK bench_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
             evaluate_precomputed(1);
         return 0;
     }
-    if (message == WM_MOUSEMOVE) {
-        if (host_work == HostWork::evaluate)
-            evaluate_precomputed(mouse_mode_batch);
-        return 0;
-    }
+    if (message == WM_MOUSEMOVE)
+        return 0; // the packets came with their messages
+
     return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
@@ -253,10 +252,8 @@ int open_without_plugin(Mode mode) {
         return 0;
     record.lcPktData = benchmark_mask;
     record.lcMoveMask = benchmark_mask;
-    if (mode == Mode::pen)
-        record.lcOptions |= CXO_MESSAGES;
-    else
-        record.lcOptions &= ~CXO_MESSAGES;
+    // Told of every packet by message in both modes, as the plug-in's context is.
+    record.lcOptions |= CXO_MESSAGES;
     bare_context = modules.WTOpenA(window, &record, TRUE);
     if (bare_context == nullptr)
         return 0;
@@ -402,8 +399,9 @@ int report_mode(Mode mode) {
         std::printf("pen mode: %d packets a run in batches of %d, one WT_PACKET message each\n", packets,
                     pen_mode_batch);
     else
-        std::printf("mouse mode: %d packets a run in polls of %d, one WM_MOUSEMOVE each\n", packets,
-                    mouse_mode_batch);
+        std::printf("mouse mode: %d packets a run in batches of %d, one WT_PACKET message each and a "
+                    "WM_MOUSEMOVE a batch\n",
+                    packets, mouse_mode_batch);
     std::printf("  us per packet (median)            whole round trip    inside DispatchMessage\n");
     auto line = [](const char* label, const Runs& runs) {
         const double whole = median(runs.whole);

@@ -116,6 +116,13 @@ class DispatchTest : public PluginSessionTest {
             test->handler_action(index);
         return test->var_new(nullptr); // a result for the plug-in to give back
     }
+    // A fresh host and a new session under `profile`, for each case of a test.
+    void restart(const std::string& profile, const char* handler = "OnPen", const char* option = nullptr) {
+        host.reset();
+        entries.import_functions();
+        load_profile(profile);
+        start_session(handler, option);
+    }
     void act_in_handler(std::function<void(int)> action) {
         handler_action = std::move(action);
         host.set_evaluator(acting_evaluator);
@@ -140,10 +147,7 @@ TEST_F(DispatchTest, WorkedExamplesByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        host.reset();
-        entries.import_functions();
-        load_profile(c.profile);
-        start_session("OnPen");
+        restart(c.profile);
         ASSERT_NE(inject(c.sample), 0);
         pump_messages();
         ASSERT_EQ(host.eval_count(), 1);
@@ -155,10 +159,7 @@ TEST_F(DispatchTest, WorkedExamplesByteForByte) {
 TEST_F(DispatchTest, PacketMessageDrainsTheWholeQueueOnceInOrderInBothModes) {
     for (const char* option : {static_cast<const char*>(nullptr), mouse_word}) {
         SCOPED_TRACE(option ? "mouse mode" : "pen mode");
-        host.reset();
-        entries.import_functions();
-        load_profile(pressure_only);
-        start_session("OnPen", option);
+        restart(pressure_only, "OnPen", option);
         sim.clear_log();
         for (int i = 1; i <= 3; ++i)
             inject(sample(i * 10, i, i * 25));
@@ -176,15 +177,38 @@ TEST_F(DispatchTest, PacketMessageDrainsTheWholeQueueOnceInOrderInBothModes) {
     }
 }
 
+// A canvas that covers the host's client area takes every mouse move; the packets still arrive, in both modes.
+TEST_F(DispatchTest, PacketsArriveWhileAChildWindowCoversTheHostsWindow) {
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    HWND canvas = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                                  window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(canvas, nullptr);
+    for (const char* option : {static_cast<const char*>(nullptr), mouse_word}) {
+        SCOPED_TRACE(option ? "mouse mode" : "pen mode");
+        restart(pressure_only, "OnPen", option);
+        const int host_moves_before = host_window_mouse_moves();
+        for (int i = 1; i <= 3; ++i) {
+            inject(sample(i));
+            SendMessageA(canvas, WM_MOUSEMOVE, 0, MAKELPARAM(i, i));
+        }
+        pump_messages();
+        EXPECT_EQ(host_window_mouse_moves(), host_moves_before);
+        std::vector<std::string> expected;
+        for (int i = 1; i <= 3; ++i)
+            expected.push_back("OnPen(1,0," + std::to_string(i) + R"(,0,"",0.00000,"","","","","","",""))");
+        EXPECT_EQ(evaluated(), expected);
+        expect_results_freed();
+    }
+    DestroyWindow(canvas);
+}
+
 // Packets the driver queued without a message (the pen coming near, say) are not skipped by the next
 // message, nor left behind when none follows: the timer takes them while the tablet is enabled.
 TEST_F(DispatchTest, PacketsQueuedWithoutAMessageArriveInOrderInBothModes) {
     for (const char* option : {static_cast<const char*>(nullptr), mouse_word}) {
         SCOPED_TRACE(option ? "mouse mode" : "pen mode");
-        host.reset();
-        entries.import_functions();
-        load_profile((std::string(pressure_only) + "driver.messages = none\n").c_str());
-        start_session("OnPen", option);
+        restart(std::string(pressure_only) + "driver.messages = none\n", "OnPen", option);
         inject(sample(1));
         inject(sample(2));
         pump_messages();
@@ -229,10 +253,7 @@ TEST_F(DispatchTest, NoPacketBeforeEnableNorAfterDisable) {
 TEST_F(DispatchTest, MouseMoveTakesPacketsAheadOfTheirMessagesAndEachArrivesOnce) {
     for (const char* option : {static_cast<const char*>(nullptr), mouse_word}) {
         SCOPED_TRACE(option ? "mouse mode" : "pen mode");
-        host.reset();
-        entries.import_functions();
-        load_profile(pressure_only);
-        start_session("OnPen", option);
+        restart(pressure_only, "OnPen", option);
         for (int i = 1; i <= 5; ++i)
             inject(sample(i)); // five packet messages wait
         sim.clear_log();
@@ -391,10 +412,7 @@ TEST_F(DispatchTest, LongStrokeArrivesWholeAndInOrderInBothModes) {
     };
     for (const Case c : {Case{nullptr, 4}, Case{mouse_word, 20}}) {
         SCOPED_TRACE(c.option ? "mouse mode" : "pen mode");
-        host.reset();
-        entries.import_functions();
-        load_profile(decimal_axes);
-        start_session("OnPen", c.option);
+        restart(decimal_axes, "OnPen", c.option);
         for (int i = 0; i < samples; ++i) {
             ASSERT_NE(inject(stroke_sample(i)), 0);
             if ((i + 1) % c.samples_between_deliveries == 0) {
