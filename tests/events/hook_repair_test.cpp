@@ -9,19 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "hook_way.h"
 #include "plugin_session.h"
 #include "test_window.h"
 
 namespace {
 
-// The two programs' tests need names of their own: ctest keeps each test's environment by its name.
-#ifdef KUMO_COMCTL32_STUB
-constexpr int subclassing = 0;
-#define HOOK_REPAIR HookRepairByReplacement
-#else
-constexpr int subclassing = 1;
-#define HOOK_REPAIR HookRepairBySubclass
-#endif
+#define HOOK_REPAIR KUMO_HOOK_WAY(HookRepair)
 
 LRESULT CALLBACK host_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcA(window, message, wparam, lparam);
@@ -52,7 +46,7 @@ class HOOK_REPAIR : public PluginSessionTest {
 } // namespace
 
 TEST_F(HOOK_REPAIR, AHookTheHostDroppedIsMadeAgainAtTheNextOpening) {
-    ASSERT_EQ(init_answer, subclassing);
+    ASSERT_EQ(init_answer, hook_by_subclassing);
     window = create_top_level_window("kumo_hook_repair_window", host_window_proc);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(command("WT受信イベント設定", "OnPen"), "");

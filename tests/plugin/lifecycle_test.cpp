@@ -19,19 +19,14 @@
 #include "plugin_session.h"
 #include "tablet/open_context.h"
 #include "tablet/tablet_state.h"
+#include "hook_way.h"
 #include "text_compare.h"
 #include "wintab/wintab_api.h"
 
 namespace {
 
-// The two programs' tests need names of their own: ctest keeps each test's environment by its name.
-#ifdef KUMO_COMCTL32_STUB
-constexpr int subclassing = 0;
-#define HOOK_WAY HookByReplacement
-#else
-constexpr int subclassing = 1;
-#define HOOK_WAY HookBySubclass
-#endif
+// INSTANTIATE_TEST_SUITE_P pastes its first argument as it stands: a name, not a macro call.
+#define HOOK_WAY KUMO_HOOK_WAY(Hook)
 
 void* refusing_allocator(size_t) {
     return nullptr;
@@ -77,10 +72,10 @@ class LifecycleTest : public ::testing::TestWithParam<State>, public PluginSessi
     }
     // PluginInit and ImportKumoFunction as the host calls them, then the driver for the test's own control.
     void initialise() {
-        if (!subclassing) {
+        if (!hook_by_subclassing) {
             ASSERT_TRUE(SetDllDirectoryA(bin_path("/comctl32_stub").c_str()));
         }
-        ASSERT_EQ(PluginInit(runtime), subclassing);
+        ASSERT_EQ(PluginInit(runtime), hook_by_subclassing);
         ImportKumoFunction();
         driver = load_sim_driver("full", sim); // a fresh module: its state starts over
         ASSERT_NE(driver, nullptr);
