@@ -99,14 +99,18 @@ static unsigned char info_answer_room[info_answer_room_size];
 
 int receive_info(UINT category, UINT index, void* out, int out_size) {
     std::memset(out, 0, static_cast<size_t>(out_size));
+    if (out_size > info_answer_room_size)
+        return 0;
     if (wintab_api.WTInfoA == nullptr)
         return 0;
     // The size first: an answer larger than the room is not fetched at all. A driver that gives no size for a
     // null output may still answer into a buffer, as the report also allows.
     const int32_t stated = static_cast<int32_t>(wintab_api.WTInfoA(category, index, nullptr));
-    if (stated > info_answer_room_size)
+    // Read as a signed number, a size of 2 GiB or more is negative: too large as well.
+    if (stated < 0 || stated > info_answer_room_size)
         return 0;
-    std::memset(info_answer_room, 0, info_answer_room_size);
+    // What the caller keeps reads zeros where a driver wrote less than it said.
+    std::memset(info_answer_room, 0, static_cast<size_t>(out_size));
     const int32_t answered = static_cast<int32_t>(wintab_api.WTInfoA(category, index, info_answer_room));
     if (answered <= 0)
         return answered;
