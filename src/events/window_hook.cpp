@@ -222,6 +222,9 @@ void remove_hook() {
             SetWindowLongPtrA(window_hook.main_window, GWLP_WNDPROC,
                               reinterpret_cast<LONG_PTR>(window_hook.saved_window_proc));
             window_hook.saved_window_proc = nullptr;
+        } else if (current && is_window_of_this_thread(window_hook.main_window) && !hook_receives_messages()) {
+            // The host set its own procedure over ours: ours is in no chain any more.
+            window_hook.saved_window_proc = nullptr;
         } else if (current) {
             // Another party replaced the procedure after us and calls ours in turn: it cannot be taken out of
             // that chain, and saved_window_proc stays so that a later install does not replace it again.

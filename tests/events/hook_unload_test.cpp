@@ -111,3 +111,14 @@ TEST_F(HookUnloadTest, AHookInAnotherPartysChainOutlivesTheUnload) {
     EXPECT_EQ(GetModuleHandleA("kumo_wintab.dll"), plugin);
     expect_messages_reach_the_host({"party"});
 }
+
+// The host set its own procedure over the plug-in's: the plug-in's is in no chain, so nothing holds the module.
+TEST_F(HookUnloadTest, AHookTheHostDroppedHoldsNothingAtTheUnload) {
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(host_window_proc));
+    EXPECT_EQ(session.call("WT破棄"), "OK");
+    plugin_fin();
+    EXPECT_EQ(window_proc_of(window), host_window_proc);
+    FreeLibrary(plugin);
+    EXPECT_EQ(GetModuleHandleA("kumo_wintab.dll"), nullptr);
+    expect_messages_reach_the_host({});
+}
