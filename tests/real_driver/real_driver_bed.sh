@@ -3,16 +3,17 @@
 # Wacom pen through Xorg and the Wacom X driver (sim/real_driver). The host program runs a script's session in
 # pen mode and in mouse mode while the feeder replays a stroke, in the situations a script writer meets:
 #
-#   subclassed|replaced first-command|driver-first
+#   subclassed|replaced-first-command|driver-first[-child-windows]
 #                  the host window over the whole screen, both hooks (comctl32 subclassing; the procedure
 #                  replaced, with a comctl32 that lacks subclassing), both driver load orders (before the host's
-#                  window exists; at the plug-in's first command, after it); the report of WT情報取得
-#   child-windows  two nested canvas child windows cover the host window's client area
-#   lift-and-leave the pen lifts where it stands and leaves: no pointer move after the last drawn sample
+#                  window exists; at the plug-in's first command, after it); the report of WT情報取得; each
+#                  again with two nested canvas child windows covering the host window's client area
+#   lift-and-leave-subclassed|replaced
+#                  the pen lifts where it stands and leaves: no pointer move after the last drawn sample
 #   slow-handler   the handler computes 30 ms a call over a 1 s stroke at 200 Hz
 #   monitors-right-primary, monitors-right-second, monitors-left-primary, monitors-left-second
 #                  two monitors side by side (the second right or left of the primary), the host window on one
-#                  of them and a short stroke over it
+#                  of them and a short stroke over it; each with another of the four hooks and load orders
 #
 # No session gets any input after its stroke: every packet must reach the handler without a pointer move, the
 # last within 100 ms after the pen left (but with the slow handler). tests/real_driver/check_run.py checks each
@@ -253,23 +254,27 @@ if [ -n "$picture_dir" ]; then
     [ $failed -eq 0 ]
     exit
 fi
+# Both hooks and both load orders: the host window over the whole screen, without a child window and with two
+# nested canvases over its client area.
 runs=0
 for hook in subclassed replaced; do
     for order in first-command driver-first; do
         count run_session $hook-$order $hook $order "$stroke" one --fill-screen "${latency[@]}"
-        runs=$((runs + 1))
+        count run_session $hook-$order-child-windows $hook $order "$stroke" one --fill-screen --child-windows 2 \
+            "${latency[@]}"
+        runs=$((runs + 2))
     done
 done
-count run_session child-windows subclassed first-command "$stroke" one --fill-screen --child-windows 2 \
-    "${latency[@]}"
 # The pen draws, lifts where it stands and leaves 30 ms later: nothing moves the pointer after the last drawn
 # sample, and nothing else happens.
 python3 "$here/make_stroke.py" "$work/stroke-lift.txt" --rate 200 --ms 300 --x-from 10000 --x-to 30000 \
     --lift-in-place 30
-count run_session lift-and-leave subclassed first-command "$work/stroke-lift.txt" one --fill-screen "${latency[@]}"
+for hook in subclassed replaced; do
+    count run_session lift-and-leave-$hook $hook driver-first "$work/stroke-lift.txt" one --fill-screen "${latency[@]}"
+done
 # A 1 s stroke at 200 Hz, every call 30 ms: the handler is still busy 5 s after the pen left.
 python3 "$here/make_stroke.py" "$work/stroke-200hz.txt" --rate 200 --ms 1000 --x-from 8000 --x-to 36000
-count run_session slow-handler subclassed first-command "$work/stroke-200hz.txt" one --fill-screen --handler-ms 30
+count run_session slow-handler replaced first-command "$work/stroke-200hz.txt" one --fill-screen --handler-ms 30
 runs=$((runs + 3))
 # A busy machine makes the latency what it is: then check_latency.py prints the figures as not judged (77), and
 # they count neither way.
@@ -290,10 +295,11 @@ done
 # with it left.
 python3 "$here/make_stroke.py" "$work/stroke-left-half.txt" --rate 200 --ms 300 --x-from 3000 --x-to 19000
 python3 "$here/make_stroke.py" "$work/stroke-right-half.txt" --rate 200 --ms 300 --x-from 25700 --x-to 41700
-# layout, monitor, the window's place on Windows' virtual screen, the half of the tablet and of the X screen
-for placement in "right primary 0,0 left" "right second 1024,0 right" "left primary 0,0 right" \
-    "left second -1024,0 left"; do
-    read -r layout monitor at half <<<"$placement"
+# layout, monitor, the window's place on Windows' virtual screen, the half of the tablet and of the X screen, and
+# the hook and load order (each of the four once)
+for placement in "right primary 0,0 left subclassed first-command" "right second 1024,0 right replaced driver-first" \
+    "left primary 0,0 right replaced first-command" "left second -1024,0 left subclassed driver-first"; do
+    read -r layout monitor at half hook order <<<"$placement"
     if [ "$layout" != "${current_layout:-}" ]; then
         current_layout=$layout
         if start_x "$layout"; then
@@ -307,7 +313,7 @@ for placement in "right primary 0,0 left" "right second 1024,0 right" "left prim
     if [ "$half" = left ]; then pointer=512,384; else pointer=1536,384; fi
     DISPLAY=$KUMO_X_DISPLAY "$repo/build/real_driver/tablet_feeder" --pointer-at $pointer >/dev/null 2>&1 ||
         echo "real driver $arch monitors-$layout-$monitor: the pointer could not be put at $pointer"
-    count run_session "monitors-$layout-$monitor" subclassed first-command "$work/stroke-$half-half.txt" "$layout" \
+    count run_session "monitors-$layout-$monitor" "$hook" "$order" "$work/stroke-$half-half.txt" "$layout" \
         --window-at "$at,1024,768" -- --last-call-within 100
     runs=$((runs + 1))
 done
