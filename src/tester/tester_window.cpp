@@ -124,6 +124,14 @@ static void show_message(const wchar_t* line) {
     SetWindowTextW(control(id_message), tester.message);
     SendMessageW(control(id_message), EM_SETSEL, line_size, line_size);
     SendMessageW(control(id_message), EM_SCROLLCARET, 0, 0);
+    ShowWindow(control(id_message), SW_SHOWNA);
+}
+
+// The message area is shown only while it has a message: empty, it would be a bare frame and scroll bar.
+static void clear_messages() {
+    tester.message[0] = L'\0';
+    SetWindowTextW(control(id_message), L"");
+    ShowWindow(control(id_message), SW_HIDE);
 }
 
 // Calls a command and judges its answer: `expect_ok` for the commands that answer "OK" or a message,
@@ -375,8 +383,9 @@ static void start_plugin() {
     const int length =
         MultiByteToWideChar(932, 0, tester.plugin.description, -1, description, plugin_description_size);
     description[length > 0 ? length - 1 : 0] = L'\0';
-    format_line(line, tester.texts->plugin_line, tester.plugin.path, description, tester.plugin.version,
-                tester.plugin.require);
+    format_line(line, tester.texts->plugin_line, tester.plugin.path, description,
+                tester.plugin.file_version[0] ? tester.plugin.file_version : tester.texts->no_file_version,
+                tester.plugin.version, tester.plugin.require);
     SetWindowTextW(control(id_plugin_line), line);
     tester.plugin_ready = 1;
     runtime_set_receiver(tester_handler_name, receive_call);
@@ -558,8 +567,7 @@ static void choose_mode(int mouse_mode) {
     tester.options.mouse_mode = mouse_mode;
     if (!tester.plugin_ready)
         return;
-    tester.message[0] = L'\0';
-    SetWindowTextW(control(id_message), L"");
+    clear_messages();
     begin_session();
 }
 
@@ -671,6 +679,7 @@ int open_tester_window(const TesterOptions& options) {
     make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, id_plugin_line);
     make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, id_answers);
     make_control(L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, id_message);
+    ShowWindow(control(id_message), SW_HIDE);
     make_control(L"BUTTON", tester.texts->pen_mode, BS_AUTORADIOBUTTON | WS_GROUP, id_pen_mode);
     make_control(L"BUTTON", tester.texts->mouse_mode, BS_AUTORADIOBUTTON, id_mouse_mode);
     make_control(L"BUTTON", tester.texts->save_calls, BS_PUSHBUTTON, id_save_calls);

@@ -8,7 +8,8 @@ struct WindowTexts {
     const wchar_t* save_calls;
     const wchar_t* save_picture;
     const wchar_t* save_report;
-    const wchar_t* plugin_line;         // path, description, version, required version
+    const wchar_t* plugin_line;         // path, description, file version, version, required version
+    const wchar_t* no_file_version;     // in the plug-in line, for a DLL without a readable file version
     const wchar_t* plugin_missing;      // path
     const wchar_t* plugin_not_loadable; // path, Windows error
     const wchar_t* plugin_not_kumogiri; // path
@@ -32,7 +33,8 @@ inline constexpr WindowTexts japanese_texts = {
     L"呼び出しを保存",
     L"絵を保存",
     L"表示を保存",
-    L"プラグイン: %ls (%ls、インターフェース %d、要求 %d)",
+    L"プラグイン: %ls (%ls、バージョン %ls、インターフェース %d、要求 %d)",
+    L"不明",
     L"プラグインが見つかりません: %ls\r\nkumo_wintab.dll をテスターと同じフォルダーに置いてください。",
     L"プラグインを読み込めません: %ls (Windows のエラー %lu)\r\n32 ビットの kumo_wintab.dll "
     L"か確かめてください。",
@@ -57,7 +59,8 @@ inline constexpr WindowTexts english_texts = {
     L"Save calls",
     L"Save picture",
     L"Save report",
-    L"Plug-in: %ls (%ls, interface %d, requires %d)",
+    L"Plug-in: %ls (%ls, version %ls, interface %d, requires %d)",
+    L"unknown",
     L"The plug-in was not found: %ls\r\nPut kumo_wintab.dll in the tester's folder.",
     L"The plug-in cannot be loaded: %ls (Windows error %lu)\r\nCheck that it is the 32-bit kumo_wintab.dll.",
     L"Not a kumogiri plug-in: %ls",

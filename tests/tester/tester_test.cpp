@@ -188,7 +188,7 @@ TEST(TesterVirtualTablet, ReceivesTheStrokeAsTheHostProgramDoesAndDrawsIt) {
     const ShownReport report = shown(lines, 2);
     EXPECT_EQ("kumo_wintab tester - pen mode", report.title);
     EXPECT_EQ("Plug-in: " + shown_path(folder.file("kumo_wintab.dll")) +
-                  " (wintab プラグイン, interface 2, requires 2)",
+                  " (wintab プラグイン, version " KUMO_PLUGIN_FILE_VERSION ", interface 2, requires 2)",
               report.plugin);
     EXPECT_EQ("WT初期化: OK    WT有効: OK", report.answers);
     EXPECT_EQ("Saved: " + shown_path(calls) + "\nSaved: " + shown_path(picture) + "\n", report.messages);
@@ -289,18 +289,32 @@ TEST(TesterVirtualTablet, MouseModeChosenInTheWindowReceivesTheStrokeOnPointerMo
         folder.start("--lang en --save-calls \"" + calls + "\" --exit-when-idle 1500 --exit-after-ms 30000");
     HWND window = tester_window(process.dwProcessId, L"kumo_wintab tester - pen mode");
     ASSERT_NE(nullptr, window);
-    const int mouse_mode_button = 104; // the radio button's control id (tester_window.cpp)
+    // The control ids of tester_window.cpp.
+    const int message_box = 102, mouse_mode_button = 104, save_calls_button = 105;
+    // Nothing to say yet: no message area at all.
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, message_box)));
     PostMessageW(GetDlgItem(window, mouse_mode_button), BM_CLICK, 0, 0);
     ASSERT_EQ(window, tester_window(process.dwProcessId, L"kumo_wintab tester - mouse mode"));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, message_box)));
+    // The button's "Saved" message brings the message area.
+    folder.files.push_back(folder.file("kumo_wintab_calls.txt"));
+    PostMessageW(GetDlgItem(window, save_calls_button), BM_CLICK, 0, 0);
+    int shown_after = 0;
+    while (shown_after < 200 && !IsWindowVisible(GetDlgItem(window, message_box)))
+        Sleep(50), shown_after++;
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, message_box)));
     // A pointer move over the canvas every 20 ms until the tester has closed (1.5 s after the last call).
     for (int i = 0; i < 1000 && IsWindow(window); i++) {
         PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(600 + i % 2, 400));
         Sleep(20);
     }
     DWORD exit_code = 9999;
-    const ShownReport report = shown(folder.finish(process, &exit_code), 1);
+    const ShownReport report = shown(folder.finish(process, &exit_code), 2);
     EXPECT_EQ(0u, exit_code);
     EXPECT_EQ("kumo_wintab tester - mouse mode", report.title);
+    EXPECT_EQ("Saved: " + shown_path(folder.file("kumo_wintab_calls.txt")) + "\nSaved: " + shown_path(calls) +
+                  "\n",
+              report.messages);
     EXPECT_EQ("WT初期化: OK    WT有効: OK", report.answers);
 
     // Only the mouse-mode session's calls: every sample of the stroke once, in order.
@@ -401,6 +415,11 @@ TEST(TesterSituations, EachShowsItsMessageAndTheTesterEndsNormally) {
             messages.replace(mark, 4, shown_path(folder.file("kumo_wintab.dll")));
         EXPECT_EQ(messages, report.messages);
         EXPECT_EQ(0u, report.info_report.find(c.report_start)) << report.info_report;
+        if (std::string(c.name) == "odd answers") { // a DLL without a version resource
+            EXPECT_EQ("Plug-in: " + shown_path(folder.file("kumo_wintab.dll")) +
+                          " (odd, version unknown, interface 2, requires 2)",
+                      report.plugin);
+        }
     }
 }
 
