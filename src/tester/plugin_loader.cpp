@@ -65,11 +65,11 @@ static void read_file_version(const wchar_t* path, wchar_t (&version)[plugin_fil
         query(data, L"\\", &value, &length) && value && length >= sizeof(VS_FIXEDFILEINFO)) {
         const VS_FIXEDFILEINFO* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
         if (fixed->dwSignature == fixed_file_info_signature) {
-            _snwprintf(version, plugin_file_version_size - 1, L"%u.%u.%u.%u",
-                       static_cast<unsigned>(HIWORD(fixed->dwFileVersionMS)),
-                       static_cast<unsigned>(LOWORD(fixed->dwFileVersionMS)),
-                       static_cast<unsigned>(HIWORD(fixed->dwFileVersionLS)),
-                       static_cast<unsigned>(LOWORD(fixed->dwFileVersionLS)));
+            _snwprintf(version, plugin_file_version_size - 1, L"%lu.%lu.%lu.%lu",
+                       static_cast<unsigned long>(HIWORD(fixed->dwFileVersionMS)),
+                       static_cast<unsigned long>(LOWORD(fixed->dwFileVersionMS)),
+                       static_cast<unsigned long>(HIWORD(fixed->dwFileVersionLS)),
+                       static_cast<unsigned long>(LOWORD(fixed->dwFileVersionLS)));
             version[plugin_file_version_size - 1] = L'\0';
         }
     }
