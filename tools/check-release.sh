@@ -13,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 files=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip" 2>&1)
-check "file list" "$files" "LICENSE README.txt docs/guide.en.md docs/guide.ja.md docs/tester_real_driver.png kumo_wintab.dll kumo_wintab_tester.exe virtual-tablet/wintab32.dll virtual-tablet/wintab_profile.txt virtual-tablet/wintab_stroke.txt"
+check "file list" "$files" "LICENSE README.txt docs/guide.en.md docs/guide.ja.md docs/tester_real_driver.ja.png docs/tester_real_driver.png kumo_wintab.dll kumo_wintab_tester.exe virtual-tablet/wintab32.dll virtual-tablet/wintab_profile.txt virtual-tablet/wintab_stroke.txt"
 python3 -m zipfile -e "$zip" "$unpacked" 2>/dev/null
 # "NAME SIZE, ..." for the sections listed by objdump -h.
 section_sizes() {

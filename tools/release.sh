@@ -5,7 +5,8 @@
 #   kumo_wintab_tester.exe           the tablet tester, started beside the plug-in
 #   virtual-tablet/wintab32.dll      the simulated driver built for users (i686), its profile and stroke beside it
 #   virtual-tablet/wintab_profile.txt, virtual-tablet/wintab_stroke.txt
-#   docs/guide.ja.md, docs/guide.en.md, docs/tester_real_driver.png, README.txt, LICENSE
+#   docs/guide.ja.md, docs/guide.en.md, docs/tester_real_driver.png, docs/tester_real_driver.ja.png, README.txt,
+#   LICENSE
 # The version is project()'s in CMakeLists.txt. Prints the zip's path. tools/check-release.sh checks it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

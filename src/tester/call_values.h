@@ -11,9 +11,12 @@ enum CallArgument {
     argument_buttons = 1,
     argument_x = 2,
     argument_y = 3,
+    argument_z = 4,
     argument_pressure = 5,
+    argument_tangent = 6,
     argument_azimuth = 7,
     argument_altitude = 8,
+    argument_twist = 9,
 };
 
 struct CallValues {

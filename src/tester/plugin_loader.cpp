@@ -1,9 +1,17 @@
 #include "tester/plugin_loader.h"
 
+#include <cstdio>
 #include <cwchar>
 
 #include "host_sdk/entry_point.h"
 #include "tester/tester_runtime.h"
+
+using GetFileVersionInfoSizeW_t = DWORD(WINAPI*)(const wchar_t* path, DWORD* handle);
+using GetFileVersionInfoW_t = BOOL(WINAPI*)(const wchar_t* path, DWORD handle, DWORD size, void* data);
+using VerQueryValueW_t = BOOL(WINAPI*)(const void* block, const wchar_t* sub_block, void** value,
+                                       UINT* length);
+inline constexpr DWORD version_info_size = 8192; // a plug-in's version resource is well under 2 KB
+inline constexpr DWORD fixed_file_info_signature = 0xFEEF04BD;
 
 using PluginNumber_t = int(WINAPI*)();
 using PluginInfo_t = int(WINAPI*)(char* buffer, DWORD length);
@@ -37,6 +45,37 @@ static int path_beside_program(const wchar_t* file_name, wchar_t (&path)[plugin_
     return 1;
 }
 
+// The file version of the version resource of the file at `path`, as four numbers. version.dll is bound
+// when it is needed rather than imported, so that the shipped tester imports only what it always did and
+// still starts where that DLL could not be loaded (it then shows no version).
+static void read_file_version(const wchar_t* path, wchar_t (&version)[plugin_file_version_size]) {
+    static unsigned char data[version_info_size];
+    version[0] = L'\0';
+    HMODULE library = LoadLibraryW(L"version.dll");
+    if (!library)
+        return;
+    const auto size_of = lookup_entry_point<GetFileVersionInfoSizeW_t>(library, "GetFileVersionInfoSizeW");
+    const auto read_info = lookup_entry_point<GetFileVersionInfoW_t>(library, "GetFileVersionInfoW");
+    const auto query = lookup_entry_point<VerQueryValueW_t>(library, "VerQueryValueW");
+    DWORD handle = 0;
+    const DWORD size = size_of && read_info && query ? size_of(path, &handle) : 0;
+    void* value = nullptr;
+    UINT length = 0;
+    if (size > 0 && size <= version_info_size && read_info(path, 0, size, data) &&
+        query(data, L"\\", &value, &length) && value && length >= sizeof(VS_FIXEDFILEINFO)) {
+        const VS_FIXEDFILEINFO* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+        if (fixed->dwSignature == fixed_file_info_signature) {
+            _snwprintf(version, plugin_file_version_size - 1, L"%lu.%lu.%lu.%lu",
+                       static_cast<unsigned long>(HIWORD(fixed->dwFileVersionMS)),
+                       static_cast<unsigned long>(LOWORD(fixed->dwFileVersionMS)),
+                       static_cast<unsigned long>(HIWORD(fixed->dwFileVersionLS)),
+                       static_cast<unsigned long>(LOWORD(fixed->dwFileVersionLS)));
+            version[plugin_file_version_size - 1] = L'\0';
+        }
+    }
+    FreeLibrary(library);
+}
+
 int load_plugin(const wchar_t* file_name, LoadedPlugin& plugin) {
     unload_plugin();
     plugin = LoadedPlugin{};
@@ -62,6 +101,7 @@ int load_plugin(const wchar_t* file_name, LoadedPlugin& plugin) {
         FreeLibrary(module);
         return plugin_lacks_exports;
     }
+    read_file_version(plugin.path, plugin.file_version);
     plugin.version = api.PluginVersion();
     plugin.require = api.PluginRequire();
     // As a host does: a plug-in that needs a newer interface than the runtime's is not started.

@@ -6,6 +6,7 @@
 
 inline constexpr int plugin_path_size = MAX_PATH;
 inline constexpr int plugin_description_size = 256;
+inline constexpr int plugin_file_version_size = 32; // "65535.65535.65535.65535"
 
 enum PluginLoadResult {
     plugin_loaded = 1,
@@ -22,6 +23,8 @@ struct LoadedPlugin {
     int require;                               // PluginRequire()
     int subclassing;                           // PluginInit()'s answer
     char description[plugin_description_size]; // PluginInfo()'s text, code page 932
+    // The file version of its version resource ("1.0.0.0"); empty when it has none or it cannot be read.
+    wchar_t file_version[plugin_file_version_size];
 };
 
 // Loads `file_name` from the folder of the running program and starts it. One plug-in at a time.

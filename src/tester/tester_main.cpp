@@ -5,6 +5,7 @@
 //   --save-calls FILE       when the tester closes: the call texts received, one a line, UTF-8
 //   --save-picture FILE     ... the canvas, a BMP
 //   --save-report FILE      ... what the window shows, UTF-8
+//   --save-stroke FILE      ... pen mode's calls as a stroke file of the virtual tablet
 //   --exit-after-ms N       close after N milliseconds
 //   --exit-when-idle N      close N milliseconds after the last call, once one has come
 #include <windows.h>
@@ -50,6 +51,8 @@ static void parse_options(int argc, wchar_t** argv, TesterOptions& options) {
             ok = read_path(value, options.save_picture), i++;
         else if (!std::wcscmp(option, L"--save-report"))
             ok = read_path(value, options.save_report), i++;
+        else if (!std::wcscmp(option, L"--save-stroke"))
+            ok = read_path(value, options.save_stroke), i++;
         else if (!std::wcscmp(option, L"--exit-after-ms"))
             ok = read_milliseconds(value, options.exit_after_ms), i++;
         else if (!std::wcscmp(option, L"--exit-when-idle"))

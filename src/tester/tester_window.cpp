@@ -13,6 +13,7 @@
 #include "tester/call_values.h"
 #include "tester/canvas_geometry.h"
 #include "tester/plugin_loader.h"
+#include "tester/stroke_record.h"
 #include "tester/tester_runtime.h"
 #include "tester/tester_texts.h"
 #include "wintab/wintab_types.h"
@@ -44,6 +45,7 @@ enum ControlId {
     id_save_calls,
     id_save_picture,
     id_save_report,
+    id_save_stroke,
     id_report,
     id_status,
 };
@@ -74,6 +76,8 @@ struct TesterWindow {
     wchar_t answers[line_size];
     wchar_t message[line_size];
     wchar_t last_call[line_size];
+    StrokeAxes stroke_axes;                        // the driver's maxima, read in pen mode
+    LARGE_INTEGER call_times[stroke_sample_limit]; // when each of the first calls arrived
     DWORD started;
     DWORD last_call_tick;
     DWORD rate_tick;
@@ -124,6 +128,14 @@ static void show_message(const wchar_t* line) {
     SetWindowTextW(control(id_message), tester.message);
     SendMessageW(control(id_message), EM_SETSEL, line_size, line_size);
     SendMessageW(control(id_message), EM_SCROLLCARET, 0, 0);
+    ShowWindow(control(id_message), SW_SHOWNA);
+}
+
+// The message area is shown only while it has a message: empty, it would be a bare frame and scroll bar.
+static void clear_messages() {
+    tester.message[0] = L'\0';
+    SetWindowTextW(control(id_message), L"");
+    ShowWindow(control(id_message), SW_HIDE);
 }
 
 // Calls a command and judges its answer: `expect_ok` for the commands that answer "OK" or a message,
@@ -210,6 +222,22 @@ static void redraw_from_log() {
             draw_call(values);
 }
 
+// The maxima the plug-in divides Z and the pressures by: the first device's axes, asked as it asks them. An
+// axis it cannot use leaves its argument empty, and its maximum is then never read.
+static void read_stroke_axes(WTInfoA_t info) {
+    tester.stroke_axes = StrokeAxes{};
+    if (!info)
+        return;
+    const UINT items[] = {DVC_Z, DVC_NPRESSURE, DVC_TPRESSURE};
+    uint32_t* maxima[] = {&tester.stroke_axes.z_max, &tester.stroke_axes.pressure_max,
+                          &tester.stroke_axes.tangent_max};
+    for (int i = 0; i < 3; i++) {
+        AXIS axes[3] = {};
+        if (info(WTI_DEVICES + 0, items[i], axes) != 0 && axes[0].axMax > 0)
+            *maxima[i] = static_cast<uint32_t>(axes[0].axMax);
+    }
+}
+
 // The area of the context: the driver's default context in pen mode (the plug-in keeps its input extents),
 // the screen in pixels, Y downward, in mouse mode; what the plug-in gives its context either way.
 static void read_context_extents() {
@@ -226,6 +254,7 @@ static void read_context_extents() {
             map.extent_x = context.lcInExtX;
             map.extent_y = context.lcInExtY;
         }
+        read_stroke_axes(info);
     }
 }
 
@@ -288,6 +317,8 @@ static void receive_call(const char* text, const CallValues* values) {
         return;
     }
     call_log_add(text);
+    if (call_log_received() <= stroke_sample_limit)
+        QueryPerformanceCounter(&tester.call_times[call_log_received() - 1]);
     draw_call(*values);
     std::wcsncpy(tester.last_call, from_cp932(text), line_size - 1);
     tester.last_call_tick = GetTickCount();
@@ -375,8 +406,9 @@ static void start_plugin() {
     const int length =
         MultiByteToWideChar(932, 0, tester.plugin.description, -1, description, plugin_description_size);
     description[length > 0 ? length - 1 : 0] = L'\0';
-    format_line(line, tester.texts->plugin_line, tester.plugin.path, description, tester.plugin.version,
-                tester.plugin.require);
+    format_line(line, tester.texts->plugin_line, tester.plugin.path, description,
+                tester.plugin.file_version[0] ? tester.plugin.file_version : tester.texts->no_file_version,
+                tester.plugin.version, tester.plugin.require);
     SetWindowTextW(control(id_plugin_line), line);
     tester.plugin_ready = 1;
     runtime_set_receiver(tester_handler_name, receive_call);
@@ -476,7 +508,54 @@ static int save_report(const wchar_t* path) {
     return ok;
 }
 
+// The calls as a stroke file of the virtual tablet: the driver's words back from each call text, the time from
+// the tester's own clock at each call. Pen mode only: mouse mode's positions are screen pixels, which no
+// tablet gives. At most the first stroke_sample_limit calls, as the virtual tablet reads no more.
+static int save_stroke(const wchar_t* path) {
+    char line[stroke_header_size];
+    const int header = stroke_header(tester.stroke_axes, line, stroke_header_size);
+    HANDLE file;
+    if (!header || !write_file(path, line, static_cast<DWORD>(header), &file))
+        return 0;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    int ok = 1, index = 0, samples = 0;
+    CallValues values;
+    for (const char* text = call_log_first(); text && ok && index < stroke_sample_limit;
+         text = call_log_next(text), index++) {
+        if (!parse_call_text(text, tester_handler_name, values))
+            continue;
+        const long long elapsed = tester.call_times[index].QuadPart - tester.call_times[0].QuadPart;
+        const uint32_t time_ms = static_cast<uint32_t>(elapsed * 1000 / frequency.QuadPart);
+        const int length = stroke_line(values, time_ms, tester.stroke_axes, line, stroke_line_size);
+        if (length > 0) {
+            ok = append(file, line, length);
+            samples++;
+        }
+    }
+    CloseHandle(file);
+    return ok && samples > 0;
+}
+
+// Saving a stroke says why it cannot, rather than only that it could not.
+static int stroke_refused() {
+    wchar_t line[line_size];
+    if (tester.options.mouse_mode)
+        std::wcsncpy(line, tester.texts->stroke_mouse_mode, line_size - 1);
+    else if (call_log_received() == 0)
+        std::wcsncpy(line, tester.texts->stroke_empty, line_size - 1);
+    else if (call_log_received() > stroke_sample_limit)
+        format_line(line, tester.texts->stroke_cut, stroke_sample_limit);
+    else
+        return 0;
+    line[line_size - 1] = L'\0';
+    show_message(line);
+    return tester.options.mouse_mode || call_log_received() == 0;
+}
+
 static void save(int (*saver)(const wchar_t*), const wchar_t* path) {
+    if (saver == save_stroke && stroke_refused())
+        return;
     wchar_t line[line_size];
     format_line(line, saver(path) ? tester.texts->saved : tester.texts->not_saved, path);
     show_message(line);
@@ -498,6 +577,8 @@ static void save_on_exit() {
         save(save_calls, tester.options.save_calls);
     if (tester.options.save_picture[0])
         save(save_picture, tester.options.save_picture);
+    if (tester.options.save_stroke[0])
+        save(save_stroke, tester.options.save_stroke);
     if (tester.options.save_report[0])
         save(save_report, tester.options.save_report);
 }
@@ -511,7 +592,7 @@ static void layout(int width, int height) {
     const int buttons_top = controls_top + 2 * row_height + 4;
     int x = margin;
     const ControlId radios[] = {id_pen_mode, id_mouse_mode};
-    const ControlId buttons[] = {id_save_calls, id_save_picture, id_save_report};
+    const ControlId buttons[] = {id_save_calls, id_save_picture, id_save_report, id_save_stroke};
     for (ControlId id : radios) {
         MoveWindow(control(id), x, buttons_top, radio_width, row_height, TRUE);
         x += radio_width;
@@ -558,8 +639,7 @@ static void choose_mode(int mouse_mode) {
     tester.options.mouse_mode = mouse_mode;
     if (!tester.plugin_ready)
         return;
-    tester.message[0] = L'\0';
-    SetWindowTextW(control(id_message), L"");
+    clear_messages();
     begin_session();
 }
 
@@ -595,6 +675,9 @@ static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wpara
             break;
         case id_save_report:
             save_beside_program(save_report, L"kumo_wintab_report.txt");
+            break;
+        case id_save_stroke:
+            save_beside_program(save_stroke, L"kumo_wintab_stroke.txt");
             break;
         }
         return 0;
@@ -671,11 +754,13 @@ int open_tester_window(const TesterOptions& options) {
     make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, id_plugin_line);
     make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, id_answers);
     make_control(L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, id_message);
+    ShowWindow(control(id_message), SW_HIDE);
     make_control(L"BUTTON", tester.texts->pen_mode, BS_AUTORADIOBUTTON | WS_GROUP, id_pen_mode);
     make_control(L"BUTTON", tester.texts->mouse_mode, BS_AUTORADIOBUTTON, id_mouse_mode);
     make_control(L"BUTTON", tester.texts->save_calls, BS_PUSHBUTTON, id_save_calls);
     make_control(L"BUTTON", tester.texts->save_picture, BS_PUSHBUTTON, id_save_picture);
     make_control(L"BUTTON", tester.texts->save_report, BS_PUSHBUTTON, id_save_report);
+    make_control(L"BUTTON", tester.texts->save_stroke, BS_PUSHBUTTON, id_save_stroke);
     make_control(L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, id_report);
     make_control(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, id_status);
     CheckRadioButton(tester.window, id_pen_mode, id_mouse_mode,

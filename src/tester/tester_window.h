@@ -14,6 +14,7 @@ struct TesterOptions {
     wchar_t save_calls[option_path_size];   // --save-calls: written when the tester closes
     wchar_t save_picture[option_path_size]; // --save-picture
     wchar_t save_report[option_path_size];  // --save-report
+    wchar_t save_stroke[option_path_size];  // --save-stroke (pen mode only)
     DWORD exit_after_ms;                    // --exit-after-ms: 0 never
     DWORD exit_when_idle_ms;                // --exit-when-idle: 0 never
     wchar_t bad_option[option_path_size];   // the first option not understood (the session stays off)

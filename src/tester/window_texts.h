@@ -8,7 +8,9 @@ struct WindowTexts {
     const wchar_t* save_calls;
     const wchar_t* save_picture;
     const wchar_t* save_report;
-    const wchar_t* plugin_line;         // path, description, version, required version
+    const wchar_t* save_stroke;
+    const wchar_t* plugin_line;         // path, description, file version, version, required version
+    const wchar_t* no_file_version;     // in the plug-in line, for a DLL without a readable file version
     const wchar_t* plugin_missing;      // path
     const wchar_t* plugin_not_loadable; // path, Windows error
     const wchar_t* plugin_not_kumogiri; // path
@@ -23,6 +25,9 @@ struct WindowTexts {
     const wchar_t* saved;      // path
     const wchar_t* not_saved;  // path
     const wchar_t* bad_option; // option, usage
+    const wchar_t* stroke_mouse_mode;
+    const wchar_t* stroke_empty;
+    const wchar_t* stroke_cut; // samples kept
 };
 
 inline constexpr WindowTexts japanese_texts = {
@@ -32,7 +37,9 @@ inline constexpr WindowTexts japanese_texts = {
     L"呼び出しを保存",
     L"絵を保存",
     L"表示を保存",
-    L"プラグイン: %ls (%ls、インターフェース %d、要求 %d)",
+    L"ストロークを保存",
+    L"プラグイン: %ls (%ls、バージョン %ls、インターフェース %d、要求 %d)",
+    L"不明",
     L"プラグインが見つかりません: %ls\r\nkumo_wintab.dll をテスターと同じフォルダーに置いてください。",
     L"プラグインを読み込めません: %ls (Windows のエラー %lu)\r\n32 ビットの kumo_wintab.dll "
     L"か確かめてください。",
@@ -48,6 +55,10 @@ inline constexpr WindowTexts japanese_texts = {
     L"保存しました: %ls",
     L"保存できませんでした: %ls",
     L"使えないオプション: %ls\r\n%ls",
+    L"ストロークはペンモードでだけ保存できます: "
+    L"マウスモードの位置は画面のピクセルで、タブレットの単位ではありません。",
+    L"ストロークを保存できません: まだ呼び出しがありません。",
+    L"ストロークに入るのは最初の %d 回までです。",
 };
 
 inline constexpr WindowTexts english_texts = {
@@ -57,7 +68,9 @@ inline constexpr WindowTexts english_texts = {
     L"Save calls",
     L"Save picture",
     L"Save report",
-    L"Plug-in: %ls (%ls, interface %d, requires %d)",
+    L"Save stroke",
+    L"Plug-in: %ls (%ls, version %ls, interface %d, requires %d)",
+    L"unknown",
     L"The plug-in was not found: %ls\r\nPut kumo_wintab.dll in the tester's folder.",
     L"The plug-in cannot be loaded: %ls (Windows error %lu)\r\nCheck that it is the 32-bit kumo_wintab.dll.",
     L"Not a kumogiri plug-in: %ls",
@@ -72,8 +85,11 @@ inline constexpr WindowTexts english_texts = {
     L"Saved: %ls",
     L"Could not save: %ls",
     L"Unusable option: %ls\r\n%ls",
+    L"A stroke is saved in pen mode only: mouse mode's positions are screen pixels, not tablet units.",
+    L"No stroke to save: no call yet.",
+    L"The stroke holds the first %d calls only.",
 };
 
 inline constexpr wchar_t tester_usage[] =
     L"kumo_wintab_tester.exe [--pen | --mouse] [--lang ja|en] [--save-calls FILE] [--save-picture FILE] "
-    L"[--save-report FILE] [--exit-after-ms N] [--exit-when-idle N]";
+    L"[--save-report FILE] [--save-stroke FILE] [--exit-after-ms N] [--exit-when-idle N]";

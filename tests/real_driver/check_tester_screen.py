@@ -6,6 +6,7 @@ pressed harder, and nothing drawn away from it."""
 import argparse
 import difflib
 import os
+import re
 import sys
 
 import check_run
@@ -19,6 +20,25 @@ PAPER = (255, 253, 240)  # the tablet's area on the tester's canvas
 # The tester's colour of each cursor number (src/tester/canvas_geometry.cpp); Wine's stylus is cursor 1.
 CURSOR_COLOURS = [0x1F5FD0, 0xD06010, 0x209040, 0x8030B0, 0x108890, 0x806020]
 NEEDLE_CLEARANCE = 50  # pixels around the last position, where the tilt needle is drawn
+# The plug-in where the bed puts the tester: a folder a user would have, never the bed's temporary one.
+PLUGIN_PATH = "C:\\kumo_wintab\\kumo_wintab.dll"
+# The window's texts in each language (src/tester/window_texts.h): title, plug-in line, a saved file, the
+# status line's end.
+TEXTS = {
+    "en": {"title": "kumo_wintab tester - {mode} mode", "pen": "pen", "mouse": "mouse",
+           "plugin": "Plug-in: {path} (wintab プラグイン, version {version}, interface 2, requires 2)",
+           "saved": "Saved: {file}", "calls": "  |  {calls} calls"},
+    "ja": {"title": "kumo_wintab テスター - {mode}", "pen": "ペンモード", "mouse": "マウスモード",
+           "plugin": "プラグイン: {path} (wintab プラグイン、バージョン {version}、インターフェース 2、要求 2)",
+           "saved": "保存しました: {file}", "calls": "  |  呼び出し {calls} 回"},
+}
+
+
+def file_version():
+    """The plug-in's file version: project()'s version in the top CMakeLists.txt, as four numbers."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    words = re.search(r"project\(\S+ VERSION ([0-9.]+)", check_run.read(top)).group(1).split(".")
+    return ".".join(words + ["0"] * (4 - len(words)))
 
 
 def rgb(colour):
@@ -100,7 +120,7 @@ def check_screen(screen, rows, mode, problems, summary):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--run", "--mode", "--device-values", "--report", "--exit-code", "--folder"):
+    for option in ("--run", "--mode", "--lang", "--device-values", "--report", "--exit-code", "--folder"):
         parser.add_argument(option, required=True)
     parser.add_argument("--keep-png")
     arguments = parser.parse_args()
@@ -113,15 +133,28 @@ def main():
     if "failed" in feeder or "did not appear" in feeder:
         problems.append("the session did not run:\n" + feeder)
 
-    # The window's texts: the title, the plug-in, the answers, two messages (both files saved), the status
-    # line, then the report of WT情報取得.
+    # The window's texts: the title, the plug-in, the answers, a message for each file saved before the report,
+    # the status line, then the report of WT情報取得.
+    texts = TEXTS[arguments.lang]
+    saved = ["calls.txt", "canvas.bmp"] + (["stroke.txt"] if arguments.mode == "pen" else [])
+    status_at = 3 + len(saved)
     shown = check_run.read(os.path.join(folder, "report.txt")).split("\n")
-    if len(shown) < 7:
+    if len(shown) < status_at + 2:
         problems.append(f"the window's report has {len(shown)} lines")
-        shown += [""] * 7
-    if shown[0] != f"kumo_wintab tester - {arguments.mode} mode" or shown[2] != "WT初期化: OK    WT有効: OK":
-        problems.append(f"the window shows {shown[0]!r} and {shown[2]!r}")
-    info_report = [line for line in shown[6:] if line]
+        shown += [""] * (status_at + 2)
+    title = texts["title"].format(mode=texts[arguments.mode])
+    if shown[0] != title or shown[2] != "WT初期化: OK    WT有効: OK":
+        problems.append(f"the window shows {shown[0]!r} and {shown[2]!r}, not {title!r} and the answers OK")
+    plugin_line = texts["plugin"].format(path=PLUGIN_PATH, version=file_version())
+    if shown[1] != plugin_line:
+        problems.append(f"the plug-in line is {shown[1]!r}, not {plugin_line!r}")
+    messages = [texts["saved"].format(file=name) for name in saved]
+    if shown[3:status_at] != messages:
+        problems.append(f"the messages are {shown[3:status_at]!r}, not {messages!r}")
+    temporary = [line for line in shown if re.search(r"kumo-real-driver-runs|[\\/]tmp[\\/]|\\Temp\\", line)]
+    if temporary:
+        problems.append("the window shows a temporary path: " + "; ".join(temporary))
+    info_report = [line for line in shown[status_at + 1:] if line]
     expected_report = check_run.read(arguments.report).rstrip("\n").split("\n")
     if check_run.masked_report(info_report) != check_run.masked_report(expected_report):
         problems.append("the window's report differs:\n" + "\n".join(
@@ -135,8 +168,8 @@ def main():
     # Both modes take every packet, the proximity packets that Wine queues without a packet message included.
     if received == expected:
         summary.append(f"{len(received)} of {len(expected)} packets, 0 lost, 0 repeated")
-        if not shown[5].endswith(f"  |  {len(received)} calls"):
-            problems.append(f"the status line says {shown[5]!r}")
+        if not shown[status_at].endswith(texts["calls"].format(calls=len(received))):
+            problems.append(f"the status line says {shown[status_at]!r}")
     else:
         problems.append("the calls differ from the packets Wine queued:\n" + "\n".join(
             list(difflib.unified_diff(expected, received, "queued", "received", lineterm="", n=1))[:40]))

@@ -20,13 +20,15 @@
 # run; check_latency.py the latency from the device frame to the handler over the one-monitor runs (but the
 # slow handler's), for each mode.
 #
-#   real_driver_bed.sh ARCH BIN_DIR [--stroke FILE] [--picture DIR | --tester [PNG]]
+#   real_driver_bed.sh ARCH BIN_DIR [--stroke FILE] [--picture DIR | --tester [DIR]]
 #     ARCH     win64 or win32: the Wine that runs BIN_DIR's programs
 #     BIN_DIR  a build's bin folder: kumo_host.exe, kumo_runtime.dll, kumo_wintab.dll, comctl32_stub/
 #     --stroke the stroke of the full-screen sessions (default sim/data/sample_stroke.txt)
 #     --picture one run only (subclassed, driver at the first command), its picture written into DIR
 #     --tester  the tablet tester's window instead of the host program's sessions, checked on a screenshot of the
-#               X screen (tester_session.sh); PNG: keep that screenshot there
+#               X screen (tester_session.sh): pen mode in English and in Japanese, mouse mode in English, then the
+#               stroke pen mode saved replayed by the virtual tablet; DIR: keep pen mode's screenshots there as
+#               tester_real_driver.png (English) and tester_real_driver.ja.png (Japanese)
 #
 # KUMO_REAL_DRIVER_KEEP=1 keeps each run's folder (script, output, frame times) and says where.
 #
@@ -49,7 +51,7 @@ while [ $# -gt 0 ]; do
     case $1 in
     --stroke) stroke=$(realpath "${2:?--stroke expects a file}"); shift 2 ;;
     --picture) picture_dir=$(realpath -m "${2:?--picture expects a folder}"); shift 2 ;;
-    --tester) tester=1; shift; case ${1:-} in *.png) tester_keep=$(realpath -m "$1"); shift ;; esac ;;
+    --tester) tester=1; shift; case ${1:-} in "" | --*) ;; *) tester_keep=$(realpath -m "$1"); shift ;; esac ;;
     *) echo "real_driver_bed.sh: unexpected argument $1" >&2; exit 2 ;;
     esac
 done
@@ -75,7 +77,7 @@ package_arch=${package_arch/win32/:i386}
 [ -e "$libraries/libXinerama.so.1" ] ||
     cannot_run "$libraries/libXinerama.so.1 is missing (Xinerama for $arch Wine: Debian package libxinerama1$package_arch)"
 needed=(kumo_host.exe kumo_runtime.dll kumo_wintab.dll comctl32_stub/comctl32.dll)
-[ $tester = 1 ] && needed=(kumo_wintab_tester.exe kumo_wintab.dll)
+[ $tester = 1 ] && needed=(kumo_wintab_tester.exe kumo_wintab.dll user_driver/wintab32.dll)
 command -v xinput >/dev/null || cannot_run "xinput is missing (Debian package xinput)"
 [ $tester = 1 ] && ! command -v xwd >/dev/null && cannot_run "xwd is missing (Debian package x11-apps)"
 for file in "${needed[@]}"; do
@@ -236,10 +238,12 @@ count() {
 }
 if [ $tester = 1 ]; then
     source "$here/tester_session.sh"
-    for mode in pen mouse; do
-        count run_tester_session $mode
+    [ -n "$tester_keep" ] && mkdir -p "$tester_keep"
+    for run in "pen en" "pen ja" "mouse en"; do
+        count run_tester_session $run
     done
-    echo "real driver $arch tester: 2 runs in $((($(date +%s%3N) - started) / 1000)) s"
+    count replay_tester_stroke en
+    echo "real driver $arch tester: 4 runs in $((($(date +%s%3N) - started) / 1000)) s"
     echo "real driver $arch tester checks: $passed passed, $failed failed"
     [ $failed -eq 0 ]
     exit

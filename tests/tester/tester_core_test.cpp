@@ -1,5 +1,5 @@
 // The tester's Win32-free part: reading a call text back into its thirteen values, fitting the context's area
-// to the canvas, line widths, the tilt needle, and the call log.
+// to the canvas, line widths, the tilt needle, the call log, and a call written back as a stroke sample.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,6 +11,8 @@
 #include "tester/call_log.h"
 #include "tester/call_values.h"
 #include "tester/canvas_geometry.h"
+#include "tester/stroke_record.h"
+#include "text/bounded_text.h"
 
 namespace {
 
@@ -203,6 +205,64 @@ TEST(TesterCallLog, KeepsCallsInOrderUntilFullAndCountsThemAll) {
     call_log_clear();
     EXPECT_EQ(0, call_log_received());
     EXPECT_EQ(nullptr, call_log_first());
+}
+
+// The pressure as the plug-in writes it (its own formatter, five places of word / max), read back as the
+// tester reads it: every word of these maxima comes back exactly, up to the largest the record relies on.
+TEST(TesterStroke, PressureWordsComeBackExactlyFromTheCallTextUpToTheExactMaximum) {
+    const uint32_t maxima[] = {1, 1023, 2047, 8191, 32767, 65535, 65536, 99999, stroke_exact_max};
+    auto recovered = [](int32_t word, uint32_t max) {
+        char ratio[32];
+        char* end = put_ratio(ratio, ratio + sizeof ratio - 1, word, max, 5);
+        *end = '\0';
+        const std::string text = "h(1,0,10,20,\"\"," + std::string(ratio) + ",\"\",0,0,\"\",\"\",\"\",\"\")";
+        CallValues values;
+        if (!parse_call_text(text.c_str(), "h", values))
+            return int32_t{-1};
+        return stroke_word(values, argument_pressure, max);
+    };
+    for (uint32_t max : maxima) {
+        int wrong = 0;
+        for (uint32_t word = 0; word <= max; word++)
+            wrong += recovered(static_cast<int32_t>(word), max) != static_cast<int32_t>(word);
+        EXPECT_EQ(0, wrong) << "max " << max;
+    }
+    // Past it, five places no longer tell neighbouring words apart.
+    EXPECT_NE(123457, recovered(123457, 300000));
+}
+
+TEST(TesterStroke, WritesOneSampleLineOfTheVirtualTabletsStrokeFile) {
+    const StrokeAxes axes = {1023, 1023, 0};
+    struct Case {
+        const char* call;
+        unsigned time;
+        const char* line; // "" none
+    } cases[] = {
+        {"h(1,1,22400,13940,\"\",0.50049,\"\",900,1000,\"\",\"\",\"\",\"\")", 0,
+         "0 1 1 22400 13940 0 512 0 900 1000 0\n"},
+        // Z below zero, the tablet's Y below zero, the largest buttons word, twist in degrees
+        {"h(0,4294967295,-5,-14000,-1.00000,1.00000,\"\",3599,-900,359.9,\"\",\"\",\"\")", 2147483647,
+         "2147483647 0 4294967295 -5 -14000 -1023 1023 0 3599 -900 3599\n"},
+        // No position: not a sample
+        {"h(0,0,\"\",10,0.0,0.0,\"\",0,0,0.0,\"\",\"\",\"\")", 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        CallValues values;
+        ASSERT_EQ(1, parse_call_text(c.call, "h", values));
+        char line[stroke_line_size];
+        const int length = stroke_line(values, c.time, axes, line, stroke_line_size);
+        EXPECT_EQ(c.line, std::string(line));
+        EXPECT_EQ(static_cast<int>(std::string(c.line).size()), length);
+    }
+    // A buffer one byte short of the line and its NUL: nothing written.
+    CallValues values;
+    ASSERT_EQ(1, parse_call_text(cases[0].call, "h", values));
+    char line[stroke_line_size];
+    const int whole = static_cast<int>(std::string(cases[0].line).size());
+    EXPECT_EQ(0, stroke_line(values, 0, axes, line, whole));
+    EXPECT_EQ("", std::string(line));
+    EXPECT_EQ(whole, stroke_line(values, 0, axes, line, whole + 1));
 }
 
 } // namespace

@@ -176,22 +176,52 @@ TEST(TesterVirtualTablet, ReceivesTheStrokeAsTheHostProgramDoesAndDrawsIt) {
     TesterFolder folder;
     folder.add(bin + "/kumo_wintab.dll", "kumo_wintab.dll");
     folder.add_virtual_tablet();
-    const std::string calls = folder.file("calls.txt"), picture = folder.file("canvas.bmp");
+    const std::string calls = folder.file("calls.txt"), picture = folder.file("canvas.bmp"),
+                      stroke = folder.file("stroke.txt");
     folder.files.push_back(calls);
     folder.files.push_back(picture);
+    folder.files.push_back(stroke);
     DWORD exit_code = 9999;
     const std::vector<std::string> lines =
         folder.run("--lang en --save-calls \"" + calls + "\" --save-picture \"" + picture +
-                       "\" --exit-when-idle 1500 --exit-after-ms 30000",
+                       "\" --save-stroke \"" + stroke + "\" --exit-when-idle 1500 --exit-after-ms 30000",
                    &exit_code);
     EXPECT_EQ(0u, exit_code);
-    const ShownReport report = shown(lines, 2);
+    const ShownReport report = shown(lines, 3);
     EXPECT_EQ("kumo_wintab tester - pen mode", report.title);
     EXPECT_EQ("Plug-in: " + shown_path(folder.file("kumo_wintab.dll")) +
-                  " (wintab プラグイン, interface 2, requires 2)",
+                  " (wintab プラグイン, version " KUMO_PLUGIN_FILE_VERSION ", interface 2, requires 2)",
               report.plugin);
     EXPECT_EQ("WT初期化: OK    WT有効: OK", report.answers);
-    EXPECT_EQ("Saved: " + shown_path(calls) + "\nSaved: " + shown_path(picture) + "\n", report.messages);
+    EXPECT_EQ("Saved: " + shown_path(calls) + "\nSaved: " + shown_path(picture) +
+                  "\nSaved: " + shown_path(stroke) + "\n",
+              report.messages);
+    // The stroke saved: the driver's words of every sample back from the calls, exactly those the virtual
+    // tablet replayed (its profile's maxima: Z and pressure 1023); the time the tester's own, from 0 on.
+    const std::vector<std::string> replayed =
+        split_lines(read_all(bin + "/virtual_tablet/wintab_stroke.txt"));
+    std::vector<std::string> saved = split_lines(read_all(stroke));
+    ASSERT_LE(6u, saved.size());
+    EXPECT_EQ("#   device.0.z = -1023 1023 2 0x07D00000", saved[2]);
+    EXPECT_EQ("#   device.0.pressure = 0 1023 0 0", saved[3]);
+    EXPECT_EQ("# time cursor buttons x y z pressure tangent azimuth altitude twist", saved[4]);
+    saved.erase(saved.begin(), saved.begin() + 5);
+    std::vector<std::string> expected_samples;
+    for (const std::string& line : replayed)
+        if (!line.empty() && line[0] != '#')
+            expected_samples.push_back(line);
+    ASSERT_EQ(expected_samples.size(), saved.size());
+    long previous_time = 0;
+    for (size_t i = 0; i < saved.size(); i++) {
+        const size_t blank = saved[i].find(' ');
+        const long time = std::stol(saved[i].substr(0, blank));
+        EXPECT_EQ(expected_samples[i].substr(expected_samples[i].find(' ')), saved[i].substr(blank))
+            << "sample " << i + 1;
+        EXPECT_TRUE(i == 0 ? time == 0 : time >= previous_time) << "sample " << i + 1 << ": " << saved[i];
+        previous_time = time;
+    }
+    // The virtual tablet plays its 2.4 s stroke in real time.
+    EXPECT_LT(1000, previous_time);
     EXPECT_EQ(
         0u, report.info_report.find("wintabのDLL:○\nドライバの名称:KUMO Simulated Wintab (sample profile)\n"))
         << report.info_report;
@@ -289,18 +319,32 @@ TEST(TesterVirtualTablet, MouseModeChosenInTheWindowReceivesTheStrokeOnPointerMo
         folder.start("--lang en --save-calls \"" + calls + "\" --exit-when-idle 1500 --exit-after-ms 30000");
     HWND window = tester_window(process.dwProcessId, L"kumo_wintab tester - pen mode");
     ASSERT_NE(nullptr, window);
-    const int mouse_mode_button = 104; // the radio button's control id (tester_window.cpp)
+    // The control ids of tester_window.cpp.
+    const int message_box = 102, mouse_mode_button = 104, save_calls_button = 105;
+    // Nothing to say yet: no message area at all.
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, message_box)));
     PostMessageW(GetDlgItem(window, mouse_mode_button), BM_CLICK, 0, 0);
     ASSERT_EQ(window, tester_window(process.dwProcessId, L"kumo_wintab tester - mouse mode"));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, message_box)));
+    // The button's "Saved" message brings the message area.
+    folder.files.push_back(folder.file("kumo_wintab_calls.txt"));
+    PostMessageW(GetDlgItem(window, save_calls_button), BM_CLICK, 0, 0);
+    int shown_after = 0;
+    while (shown_after < 200 && !IsWindowVisible(GetDlgItem(window, message_box)))
+        Sleep(50), shown_after++;
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, message_box)));
     // A pointer move over the canvas every 20 ms until the tester has closed (1.5 s after the last call).
     for (int i = 0; i < 1000 && IsWindow(window); i++) {
         PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(600 + i % 2, 400));
         Sleep(20);
     }
     DWORD exit_code = 9999;
-    const ShownReport report = shown(folder.finish(process, &exit_code), 1);
+    const ShownReport report = shown(folder.finish(process, &exit_code), 2);
     EXPECT_EQ(0u, exit_code);
     EXPECT_EQ("kumo_wintab tester - mouse mode", report.title);
+    EXPECT_EQ("Saved: " + shown_path(folder.file("kumo_wintab_calls.txt")) + "\nSaved: " + shown_path(calls) +
+                  "\n",
+              report.messages);
     EXPECT_EQ("WT初期化: OK    WT有効: OK", report.answers);
 
     // Only the mouse-mode session's calls: every sample of the stroke once, in order.
@@ -375,8 +419,14 @@ TEST(TesterSituations, EachShowsItsMessageAndTheTesterEndsNormally) {
          "kumo_wintab tester", "",
          "Unusable option: --frobnicate\nkumo_wintab_tester.exe [--pen | --mouse] [--lang ja|en] "
          "[--save-calls FILE] "
-         "[--save-picture FILE] [--save-report FILE] [--exit-after-ms N] [--exit-when-idle N]\n",
+         "[--save-picture FILE] [--save-report FILE] [--save-stroke FILE] [--exit-after-ms N] "
+         "[--exit-when-idle N]\n",
          ""},
+        {"a stroke asked for in mouse mode", "/kumo_wintab.dll", nullptr, nullptr,
+         "--lang en --mouse --save-stroke stroke.txt", 1, "kumo_wintab tester - mouse mode",
+         "WT初期化: Wintab.dllの読み込みに失敗しているため、機能を利用できません    WT有効: -",
+         "A stroke is saved in pen mode only: mouse mode's positions are screen pixels, not tablet units.\n",
+         "wintabのDLL:×\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,6 +451,11 @@ TEST(TesterSituations, EachShowsItsMessageAndTheTesterEndsNormally) {
             messages.replace(mark, 4, shown_path(folder.file("kumo_wintab.dll")));
         EXPECT_EQ(messages, report.messages);
         EXPECT_EQ(0u, report.info_report.find(c.report_start)) << report.info_report;
+        if (std::string(c.name) == "odd answers") { // a DLL without a version resource
+            EXPECT_EQ("Plug-in: " + shown_path(folder.file("kumo_wintab.dll")) +
+                          " (odd, version unknown, interface 2, requires 2)",
+                      report.plugin);
+        }
     }
 }
 
