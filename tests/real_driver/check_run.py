@@ -240,6 +240,15 @@ def check_mode(expected, received, timing, frame_times, contention, last_call_wi
     return words
 
 
+def report_verdict(run, summary, problems):
+    """Prints the run's line and each problem under it; the exit code: 0 passed, 1 failed."""
+    verdict = "passed" if not problems else "FAILED"
+    print(f"real driver {run}: {verdict}: " + "; ".join(summary))
+    for problem in problems:
+        print("  " + problem.replace("\n", "\n  "))
+    return 0 if not problems else 1
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--run", "--device-values", "--exit-code", "--output", "--errors", "--feeder"):
@@ -307,11 +316,7 @@ def main():
     if arguments.report and not any(problem.startswith("the report") for problem in problems):
         summary.append("report exact")
 
-    verdict = "passed" if not problems else "FAILED"
-    print(f"real driver {arguments.run}: {verdict}: " + "; ".join(summary))
-    for problem in problems:
-        print("  " + problem.replace("\n", "\n  "))
-    return 0 if not problems else 1
+    return report_verdict(arguments.run, summary, problems)
 
 
 if __name__ == "__main__":

@@ -184,11 +184,7 @@ def main():
     else:
         problems.append("no screenshot was taken")
 
-    verdict = "passed" if not problems else "FAILED"
-    print(f"real driver {arguments.run}: {verdict}: " + "; ".join(summary))
-    for problem in problems:
-        print("  " + problem.replace("\n", "\n  "))
-    return 0 if not problems else 1
+    return check_run.report_verdict(arguments.run, summary, problems)
 
 
 if __name__ == "__main__":
