@@ -47,7 +47,7 @@ static int is_window_of_this_process(HWND window) {
 // The handler runs where the window's messages are dispatched: only a window of the thread that runs the
 // script's commands keeps the handler on the interpreter's thread.
 static int is_window_of_this_thread(HWND window) {
-    return is_window_of_this_process(window) &&
+    return window != nullptr && IsWindow(window) &&
            GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
 }
 
@@ -222,7 +222,8 @@ void remove_hook() {
             SetWindowLongPtrA(window_hook.main_window, GWLP_WNDPROC,
                               reinterpret_cast<LONG_PTR>(window_hook.saved_window_proc));
             window_hook.saved_window_proc = nullptr;
-        } else if (current && is_window_of_this_thread(window_hook.main_window) && !hook_receives_messages()) {
+        } else if (current && is_window_of_this_thread(window_hook.main_window) &&
+                   !hook_receives_messages()) {
             // The host set its own procedure over ours: ours is in no chain any more.
             window_hook.saved_window_proc = nullptr;
         } else if (current) {

@@ -158,14 +158,14 @@ static int ask_for_queue(HCTX context, int smallest) {
 }
 
 // Asks for the largest queue the driver grants, down to none, and returns the size the driver then reports
-// (0: no queue), held to what the buffer is ever made for.
+// (0: no queue).
 static int32_t negotiate_queue(HCTX context) {
     int n = ask_for_queue(context, 0);
     if (n < 0)
         n = 0;
     if (wintab_api.WTQueueSizeGet != nullptr)
         n = wintab_api.WTQueueSizeGet(context);
-    return n > largest_queue_packets ? largest_queue_packets : n;
+    return n;
 }
 
 // A script's handler may take longer than the tablet takes for a packet, and a driver announces packets in
@@ -182,8 +182,6 @@ static int32_t widen_pen_queue(HCTX context) {
     int n = wintab_api.WTQueueSizeGet != nullptr ? wintab_api.WTQueueSizeGet(context) : 0;
     if (n <= 0)
         n = granted > 0 ? granted : original;
-    if (n > largest_queue_packets)
-        n = largest_queue_packets;
     return n > 0 ? n : 1;
 }
 

@@ -13,6 +13,6 @@ HostValue __stdcall cmd_wt_init(ArgList args);
 using PacketBufferAllocator = void* (*)(size_t bytes);
 extern PacketBufferAllocator packet_buffer_allocator; // std::malloc unless replaced
 
-// The most packets one opening asks the driver to queue, and so the most the buffer is sized for: seconds of a
-// fast tablet (about five at 200 packets a second), for a handler slower than the tablet.
+// The most packets one opening asks the driver to queue: seconds of a fast tablet (about five at 200 packets a
+// second), for a handler slower than the tablet. The packet buffer holds one fetch of them (largest_fetch_packets).
 inline constexpr int largest_queue_packets = 1024;
