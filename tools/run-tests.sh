@@ -51,13 +51,20 @@ tools/check-release.sh "$release_zip" | tee build/release-checks.log || status=1
 echo "== native core tests (sanitizers) =="
 ctest --preset native -j "$jobs" 2>&1 | tee build/native-tests.log || status=1
 
+# Under Wine a test process now and then ends before the program ran at all (a start that printed nothing, in
+# hundredths of a second, seen once in many runs): a failed test gets one more try, its failure stays in the log
+# with its output, and every test that needed the second try is named again before the closing line.
+wine_ctest=(--output-on-failure --repeat until-pass:2)
+# The tests of LOG that failed once and passed on their second try: a line without the "i/N" count.
+passed_on_second_try() { sed -n 's/^ *Test *#[0-9]*: \([^ ]*\) .*Passed.*/\1/p' "$1"; }
+
 echo "== Wine tests: x86_64 build, 64-bit Wine =="
 tools/wine-run.sh cmd /c exit >/dev/null 2>&1 || true # makes the prefix before tests run in parallel
-ctest --preset wine -j "$jobs" 2>&1 | tee build/wine-tests.log || status=1
+ctest --preset wine -j "$jobs" "${wine_ctest[@]}" 2>&1 | tee build/wine-tests.log || status=1
 if [ $suites_32_bit = 1 ]; then
     echo "== Wine tests: i686 build, 32-bit Wine =="
     KUMO_WINE_ARCH=win32 tools/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
-    ctest --preset wine32 -j "$jobs" 2>&1 | tee build/wine32-tests.log || status=1
+    ctest --preset wine32 -j "$jobs" "${wine_ctest[@]}" 2>&1 | tee build/wine32-tests.log || status=1
 else
     echo "== Wine tests: i686 build, 32-bit Wine: NOT RUN: $why_not_32_bit =="
     : >build/wine32-tests.log
@@ -102,6 +109,11 @@ else
     echo "suites under Wine: i686 build: NOT RUN: $why_not_32_bit"
 fi
 grep -E '^real driver not (run|judged): ' build/real-driver-checks.log || true
+for log in build/wine-tests.log build/wine32-tests.log; do
+    for test in $(passed_on_second_try "$log"); do
+        echo "PASSED ONLY ON A SECOND TRY ($log): $test"
+    done
+done
 [ "$failed" -eq 0 ] || status=1
 echo "all tests: $((total - failed)) passed, $failed failed"
 exit $status
