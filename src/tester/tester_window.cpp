@@ -7,7 +7,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "host_sdk/entry_point.h"
 #include "plugin/command_texts.h"
 #include "tester/call_log.h"
 #include "tester/call_values.h"
@@ -16,6 +15,7 @@
 #include "tester/stroke_record.h"
 #include "tester/tester_runtime.h"
 #include "tester/tester_texts.h"
+#include "win32/entry_point.h"
 #include "wintab/wintab_types.h"
 
 inline constexpr int line_size = 1024; // one line of the window's own text
