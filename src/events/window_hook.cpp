@@ -207,7 +207,7 @@ static void keep_module_loaded() {
 }
 
 void remove_hook() {
-    if (!window_hook.main_window)
+    if (!window_hook.main_window || !is_hooked())
         return;
     if (subclass_api.module && window_hook.subclassed)
         subclass_api.RemoveWindowSubclass(window_hook.main_window, hook_subclass_proc, hook_subclass_id);
@@ -245,14 +245,6 @@ LRESULT CALLBACK hook_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     if (filter_message(window, message, wparam, lparam, &result))
         return result;
     return CallWindowProcA(next_window_proc, window, message, wparam, lparam);
-}
-
-int is_hooked() {
-    return window_hook.subclassed || window_hook.saved_window_proc != nullptr;
-}
-
-HWND hooked_window() {
-    return window_hook.main_window;
 }
 
 int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {

@@ -25,6 +25,14 @@ struct WindowHook {
     int chosen_as_fallback;
 };
 extern WindowHook window_hook;
+// 1 while a hook (a subclass or the replaced procedure) is on main_window.
+inline int is_hooked() {
+    return window_hook.subclassed || window_hook.saved_window_proc != nullptr;
+}
+// The window hooked, or chosen for hooking: the tablet context's messages go to it. Null before any hooking.
+inline HWND hooked_window() {
+    return window_hook.main_window;
+}
 
 inline constexpr UINT_PTR hook_subclass_id = 1;
 
@@ -34,13 +42,10 @@ void unload_subclass_api();
 // has been destroyed. Only windows of the calling thread are chosen. Returns 1 when a hook is in the window's
 // chain and receives its messages (proved by a message of our own sent through it), else 0.
 int install_hook();
+// Takes the hook off main_window; nothing when none is on it.
 void remove_hook();
 LRESULT CALLBACK hook_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                     UINT_PTR subclass_id, DWORD_PTR reference_data);
 LRESULT CALLBACK hook_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-// 1 while a hook (a subclass or the replaced procedure) is on main_window.
-int is_hooked();
-// The window hooked, or chosen for hooking: the tablet context's messages go to it. Null before any hooking.
-HWND hooked_window();
 // Messages of any window but main_window pass unfiltered.
 int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);

@@ -65,8 +65,7 @@ void WINAPI PluginFin() {
     // need.
     if (wintab_api.WTClose)
         close_context();
-    if (is_hooked())
-        remove_hook();
+    remove_hook();
     // An opening after a new PluginInit allocates afresh.
     release_tablet_memory();
     unload_wintab();
