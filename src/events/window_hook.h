@@ -25,6 +25,7 @@ struct WindowHook {
     int chosen_as_fallback;
 };
 extern WindowHook window_hook;
+
 // 1 while a hook (a subclass or the replaced procedure) is on main_window.
 inline int is_hooked() {
     return window_hook.subclassed || window_hook.saved_window_proc != nullptr;
