@@ -13,15 +13,9 @@ template <typename Function> static void bind(HMODULE module, const char* name, 
 int bind_sim_driver(HMODULE module, SimDriver& driver) {
     int missing = 0;
     driver.module = module;
-    bind(module, "WTInfoA", driver.WTInfoA, missing);
-    bind(module, "WTOpenA", driver.WTOpenA, missing);
-    bind(module, "WTClose", driver.WTClose, missing);
-    bind(module, "WTPacketsGet", driver.WTPacketsGet, missing);
-    bind(module, "WTPacket", driver.WTPacket, missing);
-    bind(module, "WTEnable", driver.WTEnable, missing);
-    bind(module, "WTOverlap", driver.WTOverlap, missing);
-    bind(module, "WTQueueSizeGet", driver.WTQueueSizeGet, missing);
-    bind(module, "WTQueueSizeSet", driver.WTQueueSizeSet, missing);
+#define BIND_SIM_DRIVER_ENTRY_POINT(result, name, parameters) bind(module, #name, driver.name, missing);
+    WINTAB_ENTRY_POINTS(BIND_SIM_DRIVER_ENTRY_POINT)
+#undef BIND_SIM_DRIVER_ENTRY_POINT
     const int controls = bind_sim_control(module, &driver);
     return missing == 0 && controls;
 }

@@ -15,15 +15,9 @@
 // The driver's nine entry points beside its control functions.
 struct SimDriver : SimControl {
     HMODULE module;
-    WTInfoA_t WTInfoA;
-    WTOpenA_t WTOpenA;
-    WTClose_t WTClose;
-    WTPacketsGet_t WTPacketsGet;
-    WTPacket_t WTPacket;
-    WTEnable_t WTEnable;
-    WTOverlap_t WTOverlap;
-    WTQueueSizeGet_t WTQueueSizeGet;
-    WTQueueSizeSet_t WTQueueSizeSet;
+#define SIM_DRIVER_ENTRY_POINT(result, name, parameters) name##_t name;
+    WINTAB_ENTRY_POINTS(SIM_DRIVER_ENTRY_POINT)
+#undef SIM_DRIVER_ENTRY_POINT
 };
 
 inline std::string full_driver_path() {
