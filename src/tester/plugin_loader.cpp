@@ -1,10 +1,8 @@
 #include "tester/plugin_loader.h"
 
 #include <cstdio>
-#include <cwchar>
 
 #include "host_sdk/entry_point.h"
-#include "tester/program_folder.h"
 #include "tester/tester_runtime.h"
 
 using GetFileVersionInfoSizeW_t = DWORD(WINAPI*)(const wchar_t* path, DWORD* handle);
