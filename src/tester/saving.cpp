@@ -10,10 +10,10 @@
 #include "tester/tester_texts.h"
 #include "tester/wide_text.h"
 
-inline constexpr int wide_call_size = answer_text_size;
+inline constexpr int wide_text_size = answer_text_size; // a call text or a window's text, at most the report
 inline constexpr int utf8_line_size = 3 * answer_text_size;
 
-static wchar_t wide_call[wide_call_size];
+static wchar_t wide_text[wide_text_size];
 static char utf8_line[utf8_line_size];
 
 int create_file(const wchar_t* path, const void* bytes, DWORD size, HANDLE* keep_open) {
@@ -41,14 +41,19 @@ int append_utf8_line(HANDLE file, const wchar_t* text, const char* line_end) {
            append_to_file(file, line_end, static_cast<int>(std::strlen(line_end)));
 }
 
+int append_window_text(HANDLE file, HWND window, const char* line_end) {
+    GetWindowTextW(window, wide_text, wide_text_size);
+    return append_utf8_line(file, wide_text, line_end);
+}
+
 int save_calls(const wchar_t* path) {
     HANDLE file;
     if (!create_file(path, "", 0, &file))
         return 0;
     int ok = 1;
     for (const char* text = received_calls_first(); text && ok; text = received_calls_next(text)) {
-        wide_from_code_page(text, wide_call, wide_call_size);
-        ok = append_utf8_line(file, wide_call, "\n");
+        wide_from_code_page(text, wide_text, wide_text_size);
+        ok = append_utf8_line(file, wide_text, "\n");
     }
     CloseHandle(file);
     return ok;

@@ -10,6 +10,8 @@ int create_file(const wchar_t* path, const void* bytes, DWORD size, HANDLE* keep
 int append_to_file(HANDLE file, const char* bytes, int size);
 // `text` in UTF-8, then `line_end`.
 int append_utf8_line(HANDLE file, const wchar_t* text, const char* line_end);
+// The text of `window` (a control's, the report's the longest) in UTF-8, then `line_end`.
+int append_window_text(HANDLE file, HWND window, const char* line_end);
 
 // The call texts received, one a line ("\n"), in UTF-8.
 int save_calls(const wchar_t* path);

@@ -11,7 +11,6 @@
 #include "tester/received_calls.h"
 #include "tester/saving.h"
 #include "tester/stroke_record.h"
-#include "tester/tester_runtime.h"
 #include "tester/tester_texts.h"
 #include "tester/wide_text.h"
 
@@ -21,7 +20,6 @@ inline constexpr int message_height = 52; // three lines, more by scrolling
 inline constexpr int report_width = 360;
 inline constexpr int button_width = 130;
 inline constexpr int radio_width = 130;
-inline constexpr int wide_report_size = answer_text_size; // the longest text a control shows: the report
 inline constexpr UINT_PTR tick_timer = 1;
 inline constexpr UINT tick_ms = 100;
 inline constexpr DWORD rate_period_ms = 1000;
@@ -55,8 +53,6 @@ struct TesterWindow {
     int packets_per_second;
 };
 static TesterWindow tester;
-
-static wchar_t wide_report[wide_report_size];
 
 static HWND control(ControlId id) {
     return tester.controls[id - id_plugin_line];
@@ -136,13 +132,9 @@ static int save_report(const wchar_t* path) {
     if (!create_file(path, "", 0, &file))
         return 0;
     const ControlId shown[] = {id_plugin_line, id_answers, id_message, id_status, id_report};
-    wchar_t title[line_size];
-    GetWindowTextW(tester.window, title, line_size);
-    int ok = append_utf8_line(file, title, "\r\n");
-    for (ControlId id : shown) {
-        GetWindowTextW(control(id), wide_report, wide_report_size);
-        ok = ok && append_utf8_line(file, wide_report, "\r\n");
-    }
+    int ok = append_window_text(file, tester.window, "\r\n");
+    for (ControlId id : shown)
+        ok = ok && append_window_text(file, control(id), "\r\n");
     CloseHandle(file);
     return ok;
 }
