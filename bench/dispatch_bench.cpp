@@ -25,11 +25,11 @@
 
 #include "bench_stroke.h"
 #include "events/call_text.h"
-#include "host_sdk/entry_point.h"
 #include "host_control.h"
 #include "plugin/command_texts.h"
 #include "tablet/open_texts.h"
 #include "text/bounded_text.h"
+#include "win32/entry_point.h"
 #include "wintab_sim/sim_control.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <windows.h>
 #include <type_traits>
 
-#include "host_sdk/entry_point.h"
+#include "win32/entry_point.h"
 
 // The value record is the runtime's own; plug-in code sees only this pointer (and the text pointer at byte
 // offset 25 of the record).

@@ -15,20 +15,10 @@ struct ContextField {
 #define CONTEXT_FIELD(name)                                                                                  \
     { #name, int(offsetof(LOGCONTEXTA, name)) }
 // lcName first: the only text field. Every other field is one 32-bit word.
-inline constexpr ContextField context_fields[] = {
-    CONTEXT_FIELD(lcName),     CONTEXT_FIELD(lcOptions),   CONTEXT_FIELD(lcStatus),
-    CONTEXT_FIELD(lcLocks),    CONTEXT_FIELD(lcMsgBase),   CONTEXT_FIELD(lcDevice),
-    CONTEXT_FIELD(lcPktRate),  CONTEXT_FIELD(lcPktData),   CONTEXT_FIELD(lcPktMode),
-    CONTEXT_FIELD(lcMoveMask), CONTEXT_FIELD(lcBtnDnMask), CONTEXT_FIELD(lcBtnUpMask),
-    CONTEXT_FIELD(lcInOrgX),   CONTEXT_FIELD(lcInOrgY),    CONTEXT_FIELD(lcInOrgZ),
-    CONTEXT_FIELD(lcInExtX),   CONTEXT_FIELD(lcInExtY),    CONTEXT_FIELD(lcInExtZ),
-    CONTEXT_FIELD(lcOutOrgX),  CONTEXT_FIELD(lcOutOrgY),   CONTEXT_FIELD(lcOutOrgZ),
-    CONTEXT_FIELD(lcOutExtX),  CONTEXT_FIELD(lcOutExtY),   CONTEXT_FIELD(lcOutExtZ),
-    CONTEXT_FIELD(lcSensX),    CONTEXT_FIELD(lcSensY),     CONTEXT_FIELD(lcSensZ),
-    CONTEXT_FIELD(lcSysMode),  CONTEXT_FIELD(lcSysOrgX),   CONTEXT_FIELD(lcSysOrgY),
-    CONTEXT_FIELD(lcSysExtX),  CONTEXT_FIELD(lcSysExtY),   CONTEXT_FIELD(lcSysSensX),
-    CONTEXT_FIELD(lcSysSensY),
-};
+#define CONTEXT_WORD_FIELD(type, name) CONTEXT_FIELD(name),
+inline constexpr ContextField context_fields[] = {CONTEXT_FIELD(lcName),
+                                                  WINTAB_CONTEXT_WORD_FIELDS(CONTEXT_WORD_FIELD)};
+#undef CONTEXT_WORD_FIELD
 #undef CONTEXT_FIELD
 inline constexpr int context_field_count = int(sizeof(context_fields) / sizeof(context_fields[0]));
 inline constexpr int context_name_field = 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "host_sdk/entry_point.h"
+#include "win32/entry_point.h"
 #include "wintab/wintab_types.h"
 
 extern "C" {

@@ -8,8 +8,7 @@
 #include "wintab/wintab_types.h"
 #include "wintab_sim/sim_control.h"
 
-// ---- Profile
-// ------------------------------------------------------------------------------------------------
+// ---- Profile ----------------------------------------------------------------------------------------------
 
 inline constexpr int max_devices = 4;
 inline constexpr int max_cursors = 16;
@@ -122,8 +121,7 @@ void make_default_profile(Profile& out);
 // The default context of the profile: WTI_DEFCONTEXT (digitizing) or WTI_DEFSYSCTX (system).
 void derive_default_context(const Profile& profile, int system, LOGCONTEXTA& out);
 
-// ---- Errors and text input
-// ----------------------------------------------------------------------------------
+// ---- Errors and text input --------------------------------------------------------------------------------
 
 inline constexpr int error_capacity = 512;
 extern char last_error[error_capacity];
@@ -141,8 +139,7 @@ int read_text_file(const char* path, const char*& text);
 int read_number(const char*& cursor, const char* end, int64_t& out);
 const char* skip_blanks(const char* cursor, const char* end);
 
-// ---- Context, queue, packets
-// --------------------------------------------------------------------------------
+// ---- Context, queue, packets ------------------------------------------------------------------------------
 
 inline constexpr int max_packet_size = 11 * packet_word_size + 2 * packet_triple_size;
 
@@ -178,8 +175,7 @@ int lay_out_packet(WTPKT mask, HCTX handle, UINT serial, DWORD time, WTPKT chang
 // Queues the sample on the open, enabled context and posts WT_PACKET; the serial, or 0.
 int inject_sample(const SimSample& sample);
 
-// ---- Call log
-// -----------------------------------------------------------------------------------------------
+// ---- Call log ---------------------------------------------------------------------------------------------
 
 inline constexpr int log_capacity = 1024 * 1024;
 inline constexpr int log_line_capacity = 128;
@@ -197,8 +193,7 @@ void log_line_word(LogLine& line, const char* word);
 // Appends the line and its "\n" to the log (or, once the log is full, a last "log full" line).
 void log_line_finish(LogLine& line);
 
-// ---- Strokes and the virtual tablet
-// -------------------------------------------------------------------------
+// ---- Strokes and the virtual tablet -----------------------------------------------------------------------
 
 inline constexpr int stroke_capacity = 16384;
 int load_stroke_text(const char* text);
@@ -221,17 +216,10 @@ void virtual_tablet_context_opened();
 void virtual_tablet_context_enabled();
 void virtual_tablet_context_closed();
 
-// ---- Entry points (exported through the variant's .def)
-// -----------------------------------------------------
+// ---- Entry points (exported through the variant's .def) ---------------------------------------------------
 
 extern "C" {
-UINT WINAPI WTInfoA(UINT category, UINT index, LPVOID output);
-HCTX WINAPI WTOpenA(HWND window, LOGCONTEXTA* description, BOOL enable);
-BOOL WINAPI WTClose(HCTX handle);
-int WINAPI WTPacketsGet(HCTX handle, int max_packets, LPVOID packets);
-BOOL WINAPI WTPacket(HCTX handle, UINT serial, LPVOID packet);
-BOOL WINAPI WTEnable(HCTX handle, BOOL enable);
-BOOL WINAPI WTOverlap(HCTX handle, BOOL to_top);
-int WINAPI WTQueueSizeGet(HCTX handle);
-BOOL WINAPI WTQueueSizeSet(HCTX handle, int packets);
+#define SIM_ENTRY_POINT_DECLARATION(result, name, parameters) result WINAPI name parameters;
+WINTAB_ENTRY_POINTS(SIM_ENTRY_POINT_DECLARATION)
+#undef SIM_ENTRY_POINT_DECLARATION
 }

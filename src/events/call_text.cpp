@@ -44,7 +44,7 @@ inline int put_comma(CallWriter& writer) {
 
 // Packet words are little-endian, as is every Windows target; the driver's buffer need not be aligned.
 static_assert(std::endian::native == std::endian::little);
-inline uint32_t read_word(const unsigned char* at) {
+inline uint32_t packet_word_at(const unsigned char* at) {
     uint32_t word;
     std::memcpy(&word, at, sizeof word);
     return word;
@@ -79,7 +79,7 @@ inline void put_axis(CallWriter& writer, const unsigned char*& read, WTPKT mask,
         return;
     }
     if (usable)
-        put_scaled_argument(writer, read_word(read), divisor);
+        put_scaled_argument(writer, packet_word_at(read), divisor);
     else
         put_literal(writer, empty_argument);
     read += packet_word_size;
@@ -112,25 +112,25 @@ int build_call_text(char* out, int capacity, const char* handler_name, const Pac
     const unsigned char* read = packet + packet_word_size * std::popcount(mask & leading_fields);
 
     if (mask & PK_CURSOR) {
-        put_unsigned_argument(writer, read_word(read));
+        put_unsigned_argument(writer, packet_word_at(read));
         read += packet_word_size;
     } else {
         put_literal(writer, empty_argument);
     }
     if (mask & PK_BUTTONS) {
-        put_unsigned_argument(writer, read_word(read));
+        put_unsigned_argument(writer, packet_word_at(read));
         read += packet_word_size;
     } else {
         put_literal(writer, empty_argument);
     }
     if (mask & PK_X) {
-        put_signed_argument(writer, static_cast<int32_t>(read_word(read)));
+        put_signed_argument(writer, static_cast<int32_t>(packet_word_at(read)));
         read += packet_word_size;
     } else {
         put_literal(writer, empty_argument);
     }
     if (mask & PK_Y) {
-        put_signed_argument(writer, static_cast<int32_t>(read_word(read)));
+        put_signed_argument(writer, static_cast<int32_t>(packet_word_at(read)));
         read += packet_word_size;
     } else {
         put_literal(writer, empty_argument);
@@ -141,14 +141,14 @@ int build_call_text(char* out, int capacity, const char* handler_name, const Pac
 
     if (mask & PK_ORIENTATION) {
         if (layout.has_orientation) {
-            put_signed_argument(writer, static_cast<int32_t>(read_word(read)));
-            put_signed_argument(writer, static_cast<int32_t>(read_word(read + packet_word_size)));
+            put_signed_argument(writer, static_cast<int32_t>(packet_word_at(read)));
+            put_signed_argument(writer, static_cast<int32_t>(packet_word_at(read + packet_word_size)));
         } else {
             put_literal(writer, empty_argument);
             put_literal(writer, empty_argument);
         }
         if (layout.has_twist) {
-            int32_t twist = static_cast<int32_t>(read_word(read + 2 * packet_word_size));
+            int32_t twist = static_cast<int32_t>(packet_word_at(read + 2 * packet_word_size));
             if (put_comma(writer))
                 writer.position = put_ratio(writer.position, writer.end, twist, 10, 1);
         } else {

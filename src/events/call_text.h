@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tablet/packet_layout.h"
+#include "packets/packet_layout.h"
 
 // The bytes one packet occupies for `mask`: every field of the mask at its width, whether the call text uses it or
 // not. Bits past PK_ROTATION name no field and add nothing.

@@ -6,8 +6,8 @@
 
 #include "events/call_text.h"
 #include "host_sdk/host_api.h"
-#include "tablet/packet_layout.h"
-#include "tablet/tablet_state.h"
+#include "packets/packet_layout.h"
+#include "session/tablet_state.h"
 #include "text/bounded_text.h"
 #include "wintab/wintab_api.h"
 
@@ -44,7 +44,7 @@ void dispatch_packet(const unsigned char* packet) {
 // Packets are fetched only from an open, enabled context, into a buffer made for its packets.
 static int may_fetch() {
     return tablet_state.is_open && tablet_state.is_enabled && wintab_api.driver_module != nullptr &&
-           tablet_state.packet_buffer != nullptr && tablet_state.buffer_capacity >= 1;
+           tablet_state.packet_buffer.packets != nullptr && tablet_state.packet_buffer.capacity >= 1;
 }
 
 // Between fetches every slot of the packet buffer begins with this word, which no packet does (it would be
@@ -57,13 +57,14 @@ static int32_t stamped_packet_size;
 
 static void stamp_slots(int first, int count, int packet_size) {
     for (int slot = first; slot < count; ++slot)
-        std::memcpy(tablet_state.packet_buffer + static_cast<size_t>(slot) * packet_size, &unwritten_word,
-                    sizeof unwritten_word);
+        std::memcpy(tablet_state.packet_buffer.packets + static_cast<size_t>(slot) * packet_size,
+                    &unwritten_word, sizeof unwritten_word);
 }
 
 static int is_unwritten(int slot, int packet_size) {
     uint32_t word;
-    std::memcpy(&word, tablet_state.packet_buffer + static_cast<size_t>(slot) * packet_size, sizeof word);
+    std::memcpy(&word, tablet_state.packet_buffer.packets + static_cast<size_t>(slot) * packet_size,
+                sizeof word);
     return word == unwritten_word;
 }
 
@@ -78,17 +79,18 @@ static int drain_once() {
     const PacketLayout layout = tablet_state.layout;
     if (layout.packet_size < packet_word_size || layout.packet_size > largest_packet_bytes)
         return 0;
-    int requested = tablet_state.buffer_capacity;
+    int requested = tablet_state.packet_buffer.capacity;
     if (requested > largest_fetch_packets)
         requested = largest_fetch_packets;
-    if (stamped_generation != tablet_state.buffer_generation || stamped_packet_size != layout.packet_size ||
-        stamped_slots < requested) {
+    if (stamped_generation != tablet_state.packet_buffer.generation ||
+        stamped_packet_size != layout.packet_size || stamped_slots < requested) {
         stamp_slots(0, requested, layout.packet_size);
-        stamped_generation = tablet_state.buffer_generation;
+        stamped_generation = tablet_state.packet_buffer.generation;
         stamped_packet_size = layout.packet_size;
         stamped_slots = requested;
     }
-    const int answered = wintab_api.WTPacketsGet(tablet_state.context, requested, tablet_state.packet_buffer);
+    const int answered =
+        wintab_api.WTPacketsGet(tablet_state.context, requested, tablet_state.packet_buffer.packets);
     // A count beyond what was asked for cannot be in the buffer, and the driver's counting is not to be trusted
     // for another fetch. Packets it counts but did not write are not handed on.
     const int claimed = answered > requested ? requested : answered;
@@ -97,7 +99,8 @@ static int drain_once() {
         --count;
     if (count <= 0)
         return 0;
-    std::memcpy(drained_copy, tablet_state.packet_buffer, static_cast<size_t>(count) * layout.packet_size);
+    std::memcpy(drained_copy, tablet_state.packet_buffer.packets,
+                static_cast<size_t>(count) * layout.packet_size);
     stamp_slots(0, claimed, layout.packet_size);
     drained_so_far += count;
     for (int index = 0; index < count; ++index)
@@ -139,8 +142,8 @@ void on_packet_message(WPARAM wparam, LPARAM lparam) {
     // The call text is built before any handler can run, so the buffer need not outlive this call. The packet
     // lands in the first slot, which then no longer carries the unwritten word.
     stamped_slots = 0;
-    if (wintab_api.WTPacket(message_context, static_cast<UINT>(wparam), tablet_state.packet_buffer))
-        dispatch_packet(tablet_state.packet_buffer);
+    if (wintab_api.WTPacket(message_context, static_cast<UINT>(wparam), tablet_state.packet_buffer.packets))
+        dispatch_packet(tablet_state.packet_buffer.packets);
 }
 
 void on_mouse_move() {

@@ -1,10 +1,8 @@
 #include "events/window_hook.h"
 
-#include "events/packet_dispatch.h"
-#include "host_sdk/entry_point.h"
-#include "tablet/tablet_state.h"
+#include "events/message_routes.h"
+#include "win32/entry_point.h"
 #include "wintab/wintab_api.h"
-#include "wintab/wintab_types.h"
 
 SubclassApi subclass_api;
 WindowHook window_hook;
@@ -111,6 +109,8 @@ static BOOL CALLBACK weigh_window(HWND window, LPARAM parameter) {
     return search.best_rank != visible_unowned;
 }
 
+// The host's main window among the top-level windows: never one of the Wintab driver's; a visible window before
+// a hidden one, an unowned one before an owned one, else the first in enumeration order. None when there is none.
 static WindowSearch search_main_window() {
     WindowSearch search = {nullptr, not_a_candidate};
     EnumWindows(weigh_window, reinterpret_cast<LPARAM>(&search));
@@ -120,10 +120,6 @@ static WindowSearch search_main_window() {
 static void take_main_window(const WindowSearch& search) {
     window_hook.main_window = search.best;
     window_hook.chosen_as_fallback = search.best != nullptr && search.best_rank < visible_owned;
-}
-
-void find_main_window() {
-    take_main_window(search_main_window());
 }
 
 // Keeps a sound choice; looks again when there is none, when it was a fallback, or when its window is gone.
@@ -211,7 +207,7 @@ static void keep_module_loaded() {
 }
 
 void remove_hook() {
-    if (!window_hook.main_window)
+    if (!window_hook.main_window || !is_hooked())
         return;
     if (subclass_api.module && window_hook.subclassed)
         subclass_api.RemoveWindowSubclass(window_hook.main_window, hook_subclass_proc, hook_subclass_id);
@@ -251,22 +247,6 @@ LRESULT CALLBACK hook_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     return CallWindowProcA(next_window_proc, window, message, wparam, lparam);
 }
 
-// The drain timer's identifier: an address of ours, which no identifier of the host's timers is.
-static const char drain_timer_marker = 0;
-static UINT_PTR drain_timer_id() {
-    return reinterpret_cast<UINT_PTR>(&drain_timer_marker);
-}
-
-void start_drain_timer() {
-    if (window_hook.main_window)
-        SetTimer(window_hook.main_window, drain_timer_id(), drain_timer_interval_ms, nullptr);
-}
-
-void stop_drain_timer() {
-    if (window_hook.main_window)
-        KillTimer(window_hook.main_window, drain_timer_id());
-}
-
 int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
     // Our procedure may stay in another party's chain on a window that is no longer the chosen one.
     if (window != window_hook.main_window)
@@ -276,27 +256,5 @@ int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRES
         *result = 0;
         return 1;
     }
-    if (!tablet_state.is_open)
-        return 0;
-    if (message == WM_MOUSEMOVE) {
-        // The host handles every mouse move itself, after the queue is drained.
-        on_mouse_move();
-        return 0;
-    }
-    if (message == WM_TIMER && wparam == drain_timer_id()) {
-        drain_queue();
-        *result = 0;
-        return 1;
-    }
-    // The context's messages follow its message base: the packet message first, then the driver's
-    // notifications (the pen coming near or leaving, say), each a sign that packets may wait.
-    const UINT base = tablet_state.message_base;
-    if (message == base) {
-        on_packet_message(wparam, lparam);
-        *result = 0;
-        return 1;
-    }
-    if (message > base && message <= base + last_notification_offset)
-        drain_queue();
-    return 0;
+    return route_tablet_message(message, wparam, lparam, result);
 }

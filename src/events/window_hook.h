@@ -1,4 +1,5 @@
 // The filter in front of the host main window's procedure: comctl32 subclassing, or replacing the procedure.
+// Window plumbing only: which messages are the tablet's is the packet dispatch's to say (events/message_routes.h).
 #pragma once
 
 #include <windows.h>
@@ -25,28 +26,27 @@ struct WindowHook {
 };
 extern WindowHook window_hook;
 
+// 1 while a hook (a subclass or the replaced procedure) is on main_window.
+inline int is_hooked() {
+    return window_hook.subclassed || window_hook.saved_window_proc != nullptr;
+}
+// The window hooked, or chosen for hooking: the tablet context's messages go to it. Null before any hooking.
+inline HWND hooked_window() {
+    return window_hook.main_window;
+}
+
 inline constexpr UINT_PTR hook_subclass_id = 1;
 
 int load_subclass_api();
 void unload_subclass_api();
-// The host's main window among the process's top-level windows: never one of the Wintab driver's; a visible
-// window before a hidden one, an unowned one before an owned one, else the first in enumeration order. A
-// hidden window is only a fallback (chosen_as_fallback). Leaves main_window null when the process has none.
-void find_main_window();
 // Hooks main_window, choosing it first when none is known, when the known one was only a fallback, or when it
 // has been destroyed. Only windows of the calling thread are chosen. Returns 1 when a hook is in the window's
 // chain and receives its messages (proved by a message of our own sent through it), else 0.
 int install_hook();
+// Takes the hook off main_window; nothing when none is on it.
 void remove_hook();
 LRESULT CALLBACK hook_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                     UINT_PTR subclass_id, DWORD_PTR reference_data);
 LRESULT CALLBACK hook_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-// While the tablet is enabled, a timer on main_window drains the driver's queue: packets that the driver
-// queued without a message, and the last ones of a stroke after which nothing moves, still arrive.
-inline constexpr UINT drain_timer_interval_ms = 25;
-void start_drain_timer();
-void stop_drain_timer();
-// The driver's notifications that follow the packet message: base + 1 to base + 7.
-inline constexpr UINT last_notification_offset = 7;
 // Messages of any window but main_window pass unfiltered.
 int filter_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host_sdk/entry_point.h"
+#include "win32/entry_point.h"
 
 HostApi host_api;
 HMODULE host_module;

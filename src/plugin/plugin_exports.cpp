@@ -23,13 +23,12 @@
 //   headers). No exceptions, no heap but the handler's name and the packet buffer, no thread.
 #include "plugin/plugin_exports.h"
 
-#include <cstdlib>
-
 #include "events/window_hook.h"
 #include "host_sdk/host_api.h"
 #include "plugin/command_table.h"
 #include "plugin/plugin_info.h"
-#include "tablet/tablet_state.h"
+#include "session/tablet_state.h"
+#include "tablet/tablet_commands.h"
 #include "wintab/wintab_api.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
@@ -66,18 +65,9 @@ void WINAPI PluginFin() {
     // need.
     if (wintab_api.WTClose)
         close_context();
-    if (window_hook.subclassed || window_hook.saved_window_proc)
-        remove_hook();
-    if (tablet_state.handler_name) {
-        std::free(tablet_state.handler_name);
-        tablet_state.handler_name = nullptr;
-    }
-    if (tablet_state.packet_buffer) {
-        std::free(tablet_state.packet_buffer);
-        tablet_state.packet_buffer = nullptr;
-    }
-    // No capacity without its buffer: an opening after a new PluginInit must allocate afresh.
-    tablet_state.buffer_capacity = 0;
+    remove_hook();
+    // An opening after a new PluginInit allocates afresh.
+    release_tablet_memory();
     unload_wintab();
     unload_subclass_api();
 }

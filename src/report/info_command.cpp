@@ -18,7 +18,7 @@ HostValue __stdcall cmd_wt_info(ArgList) {
     if (driver.module_loaded)
         driver.info_available = require_wintab(result, WintabEntry::WTInfoA);
     driver.query = ask_driver;
-    driver.driver = nullptr;
+    driver.query_context = nullptr;
 
     TextBuilder text;
     text_start(text, report_buffer, text_buffer_size);

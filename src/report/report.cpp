@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "packets/axis_rules.h"
 #include "report/report_texts.h"
-#include "tablet/axis_rules.h"
 #include "text/code_page_932.h"
 #include "wintab/info_items.h"
 #include "wintab/packet_fields.h"
@@ -109,7 +109,7 @@ int ask(Report& report, uint32_t category, uint32_t index) {
     if (report.full)
         return 0;
     std::memset(answer_buffer, 0, numeric_answer_size);
-    return report.driver.query(report.driver.driver, category, index, answer_buffer) > 0;
+    return report.driver.query(report.driver.query_context, category, index, answer_buffer) > 0;
 }
 
 uint32_t answer_uint() {
@@ -118,7 +118,7 @@ uint32_t answer_uint() {
     return value;
 }
 
-uint16_t answer_word() {
+uint16_t answer_uint16() {
     uint16_t value;
     std::memcpy(&value, answer_buffer, sizeof value);
     return value;
@@ -157,11 +157,11 @@ int ask_name(Report& report, uint32_t category, uint32_t index) {
     if (report.full)
         return 0;
     const ReportDriver& driver = report.driver;
-    if (driver.query(driver.driver, category, index, nullptr) > answer_buffer_size)
+    if (driver.query(driver.query_context, category, index, nullptr) > answer_buffer_size)
         return 1;
     // A driver that gives no size for a null output may still answer into a buffer: ask it whatever it said.
     std::memset(answer_buffer, 0, answer_buffer_size);
-    if (driver.query(driver.driver, category, index, answer_buffer) <= 0)
+    if (driver.query(driver.query_context, category, index, answer_buffer) <= 0)
         return 0;
     const void* terminator = std::memchr(answer_buffer, '\0', answer_buffer_size);
     const int length = terminator
@@ -252,7 +252,7 @@ template <int N> void whole_line(Report& report, const char (&literal)[N]) {
 template <int N> void version_line(Report& report, const char (&label)[N], uint32_t index) {
     if (!ask(report, WTI_INTERFACE, index))
         return;
-    const uint16_t version = answer_word();
+    const uint16_t version = answer_uint16();
     line_start(report);
     line_literal(report, label);
     line_number(report, version >> 8);

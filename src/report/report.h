@@ -10,10 +10,10 @@
 using InfoQuery = int32_t (*)(void* driver, uint32_t category, uint32_t index, void* output);
 
 struct ReportDriver {
-    int module_loaded;  // a driver module is held
-    int info_available; // it has WTInfoA
-    InfoQuery query;    // used only when both are set
-    void* driver;       // handed to query
+    int module_loaded;   // a driver module is held
+    int info_available;  // it has WTInfoA
+    InfoQuery query;     // used only when both are set
+    void* query_context; // handed to query
 };
 
 // Builds the whole report into `text` (emptied first). Never writes past its buffer; a report that would not fit

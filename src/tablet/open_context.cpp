@@ -2,67 +2,24 @@
 #include "tablet/open_context.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "events/window_hook.h"
 #include "host_sdk/host_api.h"
+#include "packets/packet_layout.h"
+#include "session/tablet_state.h"
 #include "tablet/mode_option.h"
 #include "tablet/open_texts.h"
-#include "tablet/packet_layout.h"
 #include "tablet/screen_area.h"
+#include "tablet/tablet_commands.h"
 #include "tablet/tablet_texts.h"
-#include "tablet/tablet_state.h"
 #include "text/bounded_text.h"
 #include "wintab/wintab_api.h"
-
-PacketBufferAllocator packet_buffer_allocator = std::malloc;
 
 static constexpr char context_name[] = "WinTab plugin for kumogiri";
 // A context's messages run from its base to base + 15; they stay below the registered messages (0xC000).
 static constexpr UINT last_message_base = 0xC000 - 16;
 static_assert(sizeof(context_name) <= context_name_size);
-
-// Bytes of the block that packet_buffer points at, known while packet_buffer is still that block: reusing the
-// buffer for a larger packet than it was made for must not leave it short of buffer_capacity packets.
-static unsigned char* measured_buffer;
-static size_t measured_buffer_bytes;
-
-static size_t packet_buffer_bytes() {
-    if (tablet_state.packet_buffer == nullptr || tablet_state.packet_buffer != measured_buffer)
-        return 0;
-    return measured_buffer_bytes;
-}
-
-static void release_packet_buffer() {
-    unsigned char* old_buffer = tablet_state.packet_buffer;
-    tablet_state.packet_buffer = nullptr;
-    tablet_state.buffer_capacity = 0;
-    measured_buffer = nullptr;
-    measured_buffer_bytes = 0;
-    std::free(old_buffer);
-}
-
-// Room for `count` packets of the current size, reusing the present buffer when it is large enough. 1 on
-// success; 0 with no buffer at all (null, capacity 0).
-static int make_room_for_packets(int32_t count) {
-    // A capacity left behind without its buffer (the buffer released at unload) counts for nothing.
-    const int32_t present_capacity = tablet_state.packet_buffer != nullptr ? tablet_state.buffer_capacity : 0;
-    const int32_t capacity = count > present_capacity ? count : present_capacity;
-    const size_t bytes = static_cast<size_t>(capacity) * static_cast<size_t>(tablet_state.layout.packet_size);
-    if (count <= present_capacity && bytes <= packet_buffer_bytes())
-        return 1;
-    release_packet_buffer();
-    void* block = packet_buffer_allocator(bytes);
-    if (block == nullptr)
-        return 0;
-    tablet_state.packet_buffer = static_cast<unsigned char*>(block);
-    tablet_state.buffer_capacity = capacity;
-    ++tablet_state.buffer_generation;
-    measured_buffer = tablet_state.packet_buffer;
-    measured_buffer_bytes = bytes;
-    return 1;
-}
 
 static AxisBounds bounds_of(const AXIS& axis) {
     return AxisBounds{static_cast<int32_t>(axis.axMin), static_cast<int32_t>(axis.axMax), axis.axResolution};
@@ -231,7 +188,7 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
         return result;
     }
 
-    tablet_state.context = wintab_api.WTOpenA(window_hook.main_window, &record, FALSE);
+    tablet_state.context = wintab_api.WTOpenA(hooked_window(), &record, FALSE);
     if (tablet_state.context == nullptr) {
         remove_hook();
         set_text_literal(result, open_message_open_failed);
@@ -247,7 +204,7 @@ HostValue __stdcall cmd_wt_init(ArgList args) {
     }
 
     // The buffer holds one fetch; a drain fetches again until the queue is empty.
-    if (!make_room_for_packets(count < largest_fetch_packets ? count : largest_fetch_packets)) {
+    if (!reserve_packet_buffer(count < largest_fetch_packets ? count : largest_fetch_packets)) {
         abandon_opened_context();
         set_text_literal(result, open_message_no_buffer);
         return result;

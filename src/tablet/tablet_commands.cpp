@@ -1,16 +1,23 @@
 #include "tablet/tablet_commands.h"
 
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-
+#include "events/message_routes.h"
 #include "events/window_hook.h"
-#include "tablet/tablet_state.h"
+#include "session/tablet_state.h"
 #include "tablet/tablet_texts.h"
-#include "text/bounded_text.h"
 #include "wintab/wintab_api.h"
 
-void* (*handler_name_allocator)(size_t size) = std::malloc;
+void close_context() {
+    if (!tablet_state.is_open)
+        return;
+    // The record is closed before the driver is called, so nothing reached from WTClose sees a dead handle.
+    HCTX context = tablet_state.context;
+    tablet_state.context = nullptr;
+    tablet_state.is_open = 0;
+    tablet_state.is_enabled = 0;
+    stop_drain_timer();
+    if (context && wintab_api.WTClose)
+        wintab_api.WTClose(context);
+}
 
 HostValue __stdcall cmd_wt_dispose(ArgList) {
     HostValue result = host_api.kumo_var_new(nullptr);
@@ -46,27 +53,6 @@ HostValue __stdcall cmd_wt_enable(ArgList) {
 }
 HostValue __stdcall cmd_wt_disable(ArgList) {
     return switch_context(FALSE);
-}
-
-static void release_handler_name() {
-    char* old_name = tablet_state.handler_name;
-    tablet_state.handler_name = nullptr;
-    std::free(old_name);
-}
-
-// The name is made whole before it is published: when no room can be had the handler stays unnamed.
-static void store_handler_name(const char* text) {
-    size_t length = std::strlen(text);
-    if (length >= static_cast<size_t>(INT_MAX))
-        return;
-    int size = static_cast<int>(length) + 1;
-    char* copy = static_cast<char*>(handler_name_allocator(static_cast<size_t>(size)));
-    if (!copy)
-        return;
-    TextBuilder name;
-    text_start(name, copy, size);
-    text_append(name, text, size - 1);
-    tablet_state.handler_name = copy;
 }
 
 HostValue __stdcall cmd_wt_set_event(ArgList args) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host_sdk/entry_point.h"
 #include "tester/tester_runtime.h"
+#include "win32/entry_point.h"
 
 using GetFileVersionInfoSizeW_t = DWORD(WINAPI*)(const wchar_t* path, DWORD* handle);
 using GetFileVersionInfoW_t = BOOL(WINAPI*)(const wchar_t* path, DWORD handle, DWORD size, void* data);

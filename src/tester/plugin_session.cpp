@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "host_sdk/entry_point.h"
+#include "win32/entry_point.h"
 #include "plugin/command_texts.h"
 #include "tester/call_values.h"
 #include "tester/canvas.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host_sdk/entry_point.h"
+#include "win32/entry_point.h"
 #include "wintab/wintab_texts.h"
 
 WintabApi wintab_api;
@@ -27,15 +27,10 @@ int load_wintab() {
     if (!module)
         return 0;
     wintab_api.driver_module = module;
-    wintab_api.WTOpenA = lookup_entry_point<WTOpenA_t>(module, "WTOpenA");
-    wintab_api.WTInfoA = lookup_entry_point<WTInfoA_t>(module, "WTInfoA");
-    wintab_api.WTClose = lookup_entry_point<WTClose_t>(module, "WTClose");
-    wintab_api.WTPacketsGet = lookup_entry_point<WTPacketsGet_t>(module, "WTPacketsGet");
-    wintab_api.WTPacket = lookup_entry_point<WTPacket_t>(module, "WTPacket");
-    wintab_api.WTOverlap = lookup_entry_point<WTOverlap_t>(module, "WTOverlap");
-    wintab_api.WTQueueSizeSet = lookup_entry_point<WTQueueSizeSet_t>(module, "WTQueueSizeSet");
-    wintab_api.WTEnable = lookup_entry_point<WTEnable_t>(module, "WTEnable");
-    wintab_api.WTQueueSizeGet = lookup_entry_point<WTQueueSizeGet_t>(module, "WTQueueSizeGet");
+#define WINTAB_BIND_ENTRY(result, name, parameters)                                                          \
+    wintab_api.name = lookup_entry_point<name##_t>(module, #name);
+    WINTAB_ENTRY_POINTS(WINTAB_BIND_ENTRY)
+#undef WINTAB_BIND_ENTRY
     if (wintab_api.WTInfoA && wintab_api.WTOpenA && wintab_api.WTClose)
         return 1;
     // Without these three the driver is of no use: it counts as not loadable.
@@ -55,24 +50,11 @@ static int entry_present(WintabEntry entry) {
     switch (entry) {
     case WintabEntry::none:
         return 1;
-    case WintabEntry::WTOpenA:
-        return wintab_api.WTOpenA != nullptr;
-    case WintabEntry::WTInfoA:
-        return wintab_api.WTInfoA != nullptr;
-    case WintabEntry::WTClose:
-        return wintab_api.WTClose != nullptr;
-    case WintabEntry::WTPacketsGet:
-        return wintab_api.WTPacketsGet != nullptr;
-    case WintabEntry::WTPacket:
-        return wintab_api.WTPacket != nullptr;
-    case WintabEntry::WTOverlap:
-        return wintab_api.WTOverlap != nullptr;
-    case WintabEntry::WTQueueSizeSet:
-        return wintab_api.WTQueueSizeSet != nullptr;
-    case WintabEntry::WTEnable:
-        return wintab_api.WTEnable != nullptr;
-    case WintabEntry::WTQueueSizeGet:
-        return wintab_api.WTQueueSizeGet != nullptr;
+#define WINTAB_ENTRY_PRESENT(result, name, parameters)                                                       \
+    case WintabEntry::name:                                                                                  \
+        return wintab_api.name != nullptr;
+        WINTAB_ENTRY_POINTS(WINTAB_ENTRY_PRESENT)
+#undef WINTAB_ENTRY_PRESENT
     }
     return 0;
 }

@@ -4,32 +4,21 @@
 #include "host_sdk/host_api.h"
 #include "wintab/wintab_types.h"
 
+// One pointer per entry point of WINTAB_ENTRY_POINTS; null until loaded, and null for a name the driver lacks.
 struct WintabApi {
     HMODULE driver_module;
-    WTOpenA_t WTOpenA;
-    WTInfoA_t WTInfoA;
-    WTClose_t WTClose;
-    WTPacketsGet_t WTPacketsGet;
-    WTPacket_t WTPacket;
-    WTOverlap_t WTOverlap;
-    WTQueueSizeSet_t WTQueueSizeSet;
-    WTEnable_t WTEnable;
-    WTQueueSizeGet_t WTQueueSizeGet;
+#define WINTAB_API_FIELD(result, name, parameters) name##_t name;
+    WINTAB_ENTRY_POINTS(WINTAB_API_FIELD)
+#undef WINTAB_API_FIELD
 };
 extern WintabApi wintab_api;
 
 // Designates one entry-point field of WintabApi for require_wintab; read after any loading the check does.
 enum class WintabEntry {
     none,
-    WTOpenA,
-    WTInfoA,
-    WTClose,
-    WTPacketsGet,
-    WTPacket,
-    WTOverlap,
-    WTQueueSizeSet,
-    WTEnable,
-    WTQueueSizeGet,
+#define WINTAB_ENTRY_NAME(result, name, parameters) name,
+    WINTAB_ENTRY_POINTS(WINTAB_ENTRY_NAME)
+#undef WINTAB_ENTRY_NAME
 };
 
 int load_wintab();

@@ -12,8 +12,8 @@
 
 #include "events/packet_dispatch.h"
 #include "host_sdk/host_api.h"
+#include "session/tablet_state.h"
 #include "stand_ins.h"
-#include "tablet/tablet_state.h"
 #include "wintab/wintab_api.h"
 
 namespace {
@@ -90,17 +90,17 @@ class ScriptedDispatchTest : public ::testing::Test {
         set_handler("OnPen");
     }
     void TearDown() override {
-        std::free(tablet_state.packet_buffer);
+        std::free(tablet_state.packet_buffer.packets);
         std::free(tablet_state.handler_name);
         tablet_state = TabletState{};
         wintab_api = WintabApi{};
         host.reset();
     }
     void set_capacity(int packets) {
-        std::free(tablet_state.packet_buffer);
-        tablet_state.packet_buffer = static_cast<unsigned char*>(std::malloc(packets * packet_bytes));
-        tablet_state.buffer_capacity = packets;
-        ++tablet_state.buffer_generation;
+        std::free(tablet_state.packet_buffer.packets);
+        tablet_state.packet_buffer.packets = static_cast<unsigned char*>(std::malloc(packets * packet_bytes));
+        tablet_state.packet_buffer.capacity = packets;
+        ++tablet_state.packet_buffer.generation;
     }
     void set_handler(const std::string& name) {
         std::free(tablet_state.handler_name);

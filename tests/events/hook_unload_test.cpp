@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "command_session.h"
-#include "host_sdk/entry_point.h"
 #include "plugin_module.h"
 #include "test_window.h"
+#include "win32/entry_point.h"
 #include "wintab/wintab_types.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "events/packet_dispatch.h"
 #include "events/window_hook.h"
-#include "tablet/tablet_state.h"
+#include "session/tablet_state.h"
 #include "wintab/wintab_types.h"
 
 namespace {
@@ -90,10 +90,10 @@ class WindowHookTest : public ::testing::Test {
 
 } // namespace
 
-// The packet roads, as the filter calls them. A link trick: these definitions, in the program itself, satisfy
-// window_hook.o's calls, so the linker never takes packet_dispatch.o out of the kumo_plugin archive (nothing
-// else here needs it); were it pulled in by another reference, the link would fail on the duplicates. They
-// must stay outside the anonymous namespace, with the signatures of events/packet_dispatch.h.
+// The packet roads, as the filter's routes call them. A link trick: these definitions, in the program itself,
+// satisfy message_routes.o's calls, so the linker never takes packet_dispatch.o out of the kumo_plugin archive
+// (nothing else here needs it); were it pulled in by another reference, the link would fail on the duplicates.
+// They must stay outside the anonymous namespace, with the signatures of events/packet_dispatch.h.
 void on_packet_message(WPARAM wparam, LPARAM lparam) {
     events.push_back(describe("packet", WT_PACKET, wparam, lparam));
 }

@@ -13,7 +13,7 @@
 #include "host_control.h"
 #include "host_sdk/host_api.h"
 #include "plugin/plugin_exports.h"
-#include "tablet/tablet_state.h"
+#include "session/tablet_state.h"
 
 namespace {
 
@@ -156,10 +156,10 @@ TEST_F(ValueFunctions, TextsKeepTheirExactBytes) {
 TEST(PluginFinLinked, FreesHandlerNameAndPacketBufferOnce) {
     tablet_state.handler_name = static_cast<char*>(std::malloc(6));
     std::memcpy(tablet_state.handler_name, "onPen", 6);
-    tablet_state.packet_buffer = static_cast<unsigned char*>(std::malloc(64));
+    tablet_state.packet_buffer.packets = static_cast<unsigned char*>(std::malloc(64));
     PluginFin();
     EXPECT_EQ(nullptr, tablet_state.handler_name);
-    EXPECT_EQ(nullptr, tablet_state.packet_buffer);
+    EXPECT_EQ(nullptr, tablet_state.packet_buffer.packets);
     PluginFin();
 }
 

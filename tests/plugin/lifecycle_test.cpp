@@ -17,8 +17,8 @@
 #include "events/window_hook.h"
 #include "plugin/plugin_exports.h"
 #include "plugin_session.h"
+#include "session/tablet_state.h"
 #include "tablet/open_context.h"
-#include "tablet/tablet_state.h"
 #include "hook_way.h"
 #include "text_compare.h"
 #include "wintab/wintab_api.h"
@@ -173,8 +173,8 @@ TEST_P(LifecycleTest, FinReleasesEverythingOnceAndInitWorksAgain) {
     EXPECT_EQ(tablet_state.is_open, 0);
     EXPECT_EQ(tablet_state.context, nullptr);
     EXPECT_EQ(tablet_state.handler_name, nullptr);
-    EXPECT_EQ(tablet_state.packet_buffer, nullptr);
-    EXPECT_EQ(tablet_state.buffer_capacity, 0);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, nullptr);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, 0);
     EXPECT_EQ(window_hook.subclassed, 0);
     EXPECT_EQ(window_hook.saved_window_proc, nullptr);
     EXPECT_EQ(wintab_api.driver_module, nullptr);
@@ -207,7 +207,7 @@ TEST_P(LifecycleTest, FinReleasesEverythingOnceAndInitWorksAgain) {
     const std::vector<std::string> expected = inject(11, 3);
     pump_messages();
     EXPECT_EQ(evaluated_since(first), expected);
-    EXPECT_EQ(tablet_state.buffer_capacity, largest_fetch_packets);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, largest_fetch_packets);
     sim.clear_log();
     PluginFin();
     EXPECT_EQ(sim_log_lines(sim), std::vector<std::string>{"WTClose"});

@@ -8,8 +8,8 @@
 
 #include "bin_folder.h"
 #include "host_control.h"
-#include "host_sdk/entry_point.h"
 #include "text_compare.h"
+#include "win32/entry_point.h"
 
 namespace {
 

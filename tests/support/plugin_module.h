@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "bin_folder.h"
-#include "host_sdk/entry_point.h"
+#include "win32/entry_point.h"
 
 using PluginInit_t = int(WINAPI*)(HMODULE);
 using ImportKumoFunction_t = void(WINAPI*)();

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "host_sdk/entry_point.h"
+#include "win32/entry_point.h"
 
 struct TestRecord;
 using TestValue = TestRecord*;

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "packets/axis_rules.h"
+#include "packets/packet_layout.h"
 #include "report/report.h"
-#include "tablet/axis_rules.h"
-#include "tablet/packet_layout.h"
 #include "text_compare.h"
 
 namespace {

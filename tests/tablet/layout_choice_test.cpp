@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
+#include "packets/packet_layout.h"
 #include "tablet/mode_option.h"
-#include "tablet/packet_layout.h"
 #include "text_compare.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "events/window_hook.h"
 #include "linked_plugin.h"
+#include "session/tablet_state.h"
 #include "tablet/open_context.h"
-#include "tablet/tablet_state.h"
 #include "text_compare.h"
 #include "wintab/wintab_api.h"
 
@@ -112,31 +112,17 @@ void* recording_allocator(size_t bytes) {
     return refuse_allocations ? nullptr : std::malloc(bytes);
 }
 
-#define CONTEXT_FIELDS(X)                                                                                    \
-    X(lcOptions)                                                                                             \
-    X(lcStatus)                                                                                              \
-    X(lcLocks)                                                                                               \
-    X(lcMsgBase)                                                                                             \
-    X(lcDevice)                                                                                              \
-    X(lcPktRate)                                                                                             \
-    X(lcPktData)                                                                                             \
-    X(lcPktMode)                                                                                             \
-    X(lcMoveMask) X(lcBtnDnMask) X(lcBtnUpMask) X(lcInOrgX) X(lcInOrgY) X(lcInOrgZ) X(lcInExtX) X(lcInExtY)  \
-        X(lcInExtZ) X(lcOutOrgX) X(lcOutOrgY) X(lcOutOrgZ) X(lcOutExtX) X(lcOutExtY) X(lcOutExtZ) X(lcSensX) \
-            X(lcSensY) X(lcSensZ) X(lcSysMode) X(lcSysOrgX) X(lcSysOrgY) X(lcSysExtX) X(lcSysExtY)           \
-                X(lcSysSensX) X(lcSysSensY)
-
 // Every field in which the two records differ, readably; empty when they are the same bytes.
 std::string context_differences(const LOGCONTEXTA& expected, const LOGCONTEXTA& actual) {
     std::ostringstream out;
     if (std::memcmp(expected.lcName, actual.lcName, sizeof expected.lcName) != 0)
         out << "lcName: expected \"" << std::string(expected.lcName, sizeof expected.lcName) << "\" got \""
             << std::string(actual.lcName, sizeof actual.lcName) << "\"\n";
-#define COMPARE_FIELD(field)                                                                                 \
+#define COMPARE_FIELD(type, field)                                                                           \
     if (expected.field != actual.field)                                                                      \
         out << #field ": expected " << static_cast<long long>(expected.field) << " got "                     \
             << static_cast<long long>(actual.field) << "\n";
-    CONTEXT_FIELDS(COMPARE_FIELD)
+    WINTAB_CONTEXT_WORD_FIELDS(COMPARE_FIELD)
 #undef COMPARE_FIELD
     if (out.str().empty() && std::memcmp(&expected, &actual, sizeof expected) != 0)
         out << "records differ in bytes no field covers\n";
@@ -180,7 +166,7 @@ class OpeningTest : public PluginSessionTest {
         return record;
     }
 
-    static bool hooked() { return window_hook.subclassed || window_hook.saved_window_proc != nullptr; }
+    static bool hooked() { return is_hooked(); }
 };
 
 TEST_F(OpeningTest, PenModeChangesOnlyTheNamedFieldsOfTheDigitizingContext) {
@@ -219,7 +205,7 @@ TEST_F(OpeningTest, PenModeChangesOnlyTheNamedFieldsOfTheDigitizingContext) {
     EXPECT_NE(tablet_state.context, nullptr);
     EXPECT_EQ(tablet_state.layout.packet_mask, built_in_mask);
     EXPECT_EQ(tablet_state.layout.packet_size, built_in_packet_size);
-    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, fetch_packets);
     EXPECT_EQ(allocations, std::vector<size_t>{fetch_packets * built_in_packet_size});
     EXPECT_TRUE(hooked());
     EXPECT_EQ(window_hook.main_window, host_main_window());
@@ -257,7 +243,7 @@ TEST_F(OpeningTest, MouseModeMapsTheSystemContextToTheScreenAndNegotiatesTheQueu
     EXPECT_EQ(sim.queue_size(), 1024);
     EXPECT_EQ(tablet_state.is_open, 1);
     EXPECT_EQ(tablet_state.mouse_mode, 1);
-    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, fetch_packets);
     EXPECT_EQ(allocations, std::vector<size_t>{fetch_packets * built_in_packet_size});
 }
 
@@ -366,7 +352,7 @@ TEST_F(OpeningTest, LayoutFollowsTheFirstDevicesAxes) {
 
 TEST_F(OpeningTest, SecondOpeningClosesTheFirstAndReusesTheBuffer) {
     EXPECT_EQ(open(), ok);
-    unsigned char* buffer = tablet_state.packet_buffer;
+    unsigned char* buffer = tablet_state.packet_buffer.packets;
     sim.clear_log();
 
     EXPECT_EQ(open(), ok);
@@ -376,20 +362,20 @@ TEST_F(OpeningTest, SecondOpeningClosesTheFirstAndReusesTheBuffer) {
     EXPECT_EQ(lines[1], "WTInfoA 3 0 null");
     EXPECT_EQ(lines_starting(lines, "WTOpenA"), std::vector<std::string>{"WTOpenA enable=0"});
     EXPECT_EQ(sim.context_open(), 1);
-    EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, buffer);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, fetch_packets);
     EXPECT_EQ(allocations.size(), 1u);
 }
 
 TEST_F(OpeningTest, PenOpeningAfterMouseModeKeepsTheLargerBuffer) {
     EXPECT_EQ(open("マウスモード"), ok);
-    unsigned char* buffer = tablet_state.packet_buffer;
+    unsigned char* buffer = tablet_state.packet_buffer.packets;
     load_profile("include default\ndriver.queue_limit = 16\n"); // a queue of 16 packets, then
     EXPECT_EQ(open(), ok);
     EXPECT_EQ(sim.queue_size(), 16);
     EXPECT_EQ(tablet_state.mouse_mode, 0);
-    EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, buffer);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, fetch_packets);
     EXPECT_EQ(allocations, std::vector<size_t>{fetch_packets * built_in_packet_size});
 }
 
@@ -421,13 +407,13 @@ TEST_F(OpeningTest, ReusedBufferGrowsWhenPacketsGrow) {
         EXPECT_EQ(open(), ok);
         EXPECT_EQ(tablet_state.layout.packet_size, built_in_packet_size);
         EXPECT_EQ(allocations, c.allocations);
-        EXPECT_EQ(tablet_state.buffer_capacity, c.capacity);
+        EXPECT_EQ(tablet_state.packet_buffer.capacity, c.capacity);
     }
 }
 
 TEST_F(OpeningTest, NoDefaultContextClosesTheOpenOneAndKeepsHookAndBuffer) {
     EXPECT_EQ(open(), ok);
-    unsigned char* buffer = tablet_state.packet_buffer;
+    unsigned char* buffer = tablet_state.packet_buffer.packets;
     load_profile("include default\ncontext.digitizing = unanswered\n");
 
     EXPECT_EQ(open(), no_tablet);
@@ -435,14 +421,14 @@ TEST_F(OpeningTest, NoDefaultContextClosesTheOpenOneAndKeepsHookAndBuffer) {
     EXPECT_EQ(tablet_state.is_open, 0);
     EXPECT_EQ(tablet_state.context, nullptr);
     EXPECT_TRUE(hooked()); // inert while nothing is open
-    EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, buffer);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, fetch_packets);
     EXPECT_EQ(run_command(host, "WT有効"), not_open_answer);
 }
 
 TEST_F(OpeningTest, RefusedOpeningRemovesTheHook) {
     EXPECT_EQ(open(), ok);
-    unsigned char* buffer = tablet_state.packet_buffer;
+    unsigned char* buffer = tablet_state.packet_buffer.packets;
     load_profile("include default\ndriver.open = refuse\n");
 
     EXPECT_EQ(open(), open_failed);
@@ -450,7 +436,7 @@ TEST_F(OpeningTest, RefusedOpeningRemovesTheHook) {
     EXPECT_EQ(tablet_state.is_open, 0);
     EXPECT_EQ(tablet_state.context, nullptr);
     EXPECT_FALSE(hooked());
-    EXPECT_EQ(tablet_state.packet_buffer, buffer);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, buffer);
 }
 
 TEST_F(OpeningTest, FailedBufferClosesTheNewContextAndRemovesTheHook) {
@@ -468,15 +454,15 @@ TEST_F(OpeningTest, FailedBufferClosesTheNewContextAndRemovesTheHook) {
     EXPECT_EQ(sim.context_open(), 0);
     EXPECT_EQ(tablet_state.is_open, 0);
     EXPECT_EQ(tablet_state.context, nullptr);
-    EXPECT_EQ(tablet_state.packet_buffer, nullptr);
-    EXPECT_EQ(tablet_state.buffer_capacity, 0);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, nullptr);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, 0);
     EXPECT_FALSE(hooked());
 
     // The next opening starts over.
     refuse_allocations = false;
     EXPECT_EQ(open(), ok);
-    EXPECT_NE(tablet_state.packet_buffer, nullptr);
-    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_NE(tablet_state.packet_buffer.packets, nullptr);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, fetch_packets);
 }
 
 TEST_F(OpeningTest, QueueAcceptedAtEightGivesEightPackets) {
@@ -484,7 +470,7 @@ TEST_F(OpeningTest, QueueAcceptedAtEightGivesEightPackets) {
     sim.clear_log();
     EXPECT_EQ(open(mouse_word), ok);
     EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), joined(queue_requests(8), {"WTQueueSizeGet"}));
-    EXPECT_EQ(tablet_state.buffer_capacity, 8);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, 8);
     EXPECT_EQ(allocations, std::vector<size_t>{8 * built_in_packet_size});
 }
 
@@ -517,7 +503,8 @@ TEST_F(OpeningTest, PenModeAsksForALargerQueueAndNoAnswerFailsIt) {
         EXPECT_EQ(open(), ok);
         EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), c.queue_calls);
         EXPECT_EQ(sim.queue_size(), c.queue_size);
-        EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets); // the first opening's buffer serves them all
+        EXPECT_EQ(tablet_state.packet_buffer.capacity,
+                  fetch_packets); // the first opening's buffer serves them all
         EXPECT_EQ(tablet_state.is_open, 1);
     }
 }
@@ -536,7 +523,7 @@ TEST_F(QueueWithoutSizeGetTest, PenModeTakesTheLargestSizeAccepted) {
     EXPECT_EQ(open(), ok);
     EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), queue_requests(4));
     EXPECT_EQ(sim.queue_size(), 4);
-    EXPECT_EQ(tablet_state.buffer_capacity, 4);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, 4);
 }
 
 TEST_F(QueueWithoutSizeGetTest, AcceptedSizeIsTheCount) {
@@ -544,12 +531,12 @@ TEST_F(QueueWithoutSizeGetTest, AcceptedSizeIsTheCount) {
     sim.clear_log();
     EXPECT_EQ(open(mouse_word), ok);
     EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), queue_requests(4));
-    EXPECT_EQ(tablet_state.buffer_capacity, 4);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, 4);
 }
 
 TEST_F(QueueWithoutSizeGetTest, RefusedAtEverySizeFailsAndClosesTheContext) {
     EXPECT_EQ(open(), ok);
-    unsigned char* buffer = tablet_state.packet_buffer;
+    unsigned char* buffer = tablet_state.packet_buffer.packets;
     load_profile("include default\ndriver.queue_limit = 0\n");
     sim.clear_log();
 
@@ -561,8 +548,8 @@ TEST_F(QueueWithoutSizeGetTest, RefusedAtEverySizeFailsAndClosesTheContext) {
     EXPECT_EQ(tablet_state.is_open, 0);
     EXPECT_EQ(tablet_state.context, nullptr);
     EXPECT_FALSE(hooked());
-    EXPECT_EQ(tablet_state.packet_buffer, buffer);
-    EXPECT_EQ(tablet_state.buffer_capacity, fetch_packets);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, buffer);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, fetch_packets);
 }
 
 TEST_F(OpeningTest, RefusedAtEverySizeWithSizeGetTakesTheDriversAnswer) {
@@ -571,7 +558,7 @@ TEST_F(OpeningTest, RefusedAtEverySizeWithSizeGetTakesTheDriversAnswer) {
     sim.clear_log();
     EXPECT_EQ(open(mouse_word), ok);
     EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue").size(), 13u); // twelve sizes, then the question
-    EXPECT_EQ(tablet_state.buffer_capacity, 8);
+    EXPECT_EQ(tablet_state.packet_buffer.capacity, 8);
 
     // A driver that then answers 0 has no queue.
     load_profile("include default\ndriver.queue_limit = 0\ndriver.queue_get = zero\n");
@@ -592,13 +579,13 @@ TEST_F(MouseWithoutQueueSizeSetTest, DriverCheckFailureLeavesTheOpenContextWorki
     EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTQueue"), std::vector<std::string>{});
     EXPECT_EQ(sim.queue_size(), 8);
     HCTX context = tablet_state.context;
-    unsigned char* buffer = tablet_state.packet_buffer;
+    unsigned char* buffer = tablet_state.packet_buffer.packets;
 
     EXPECT_EQ(open(mouse_word), entry_missing_answer);
     EXPECT_EQ(sim.context_open(), 1);
     EXPECT_EQ(tablet_state.is_open, 1);
     EXPECT_EQ(tablet_state.context, context);
-    EXPECT_EQ(tablet_state.packet_buffer, buffer);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, buffer);
     EXPECT_TRUE(hooked());
 }
 

@@ -8,8 +8,8 @@
 
 #include "events/window_hook.h"
 #include "plugin/plugin_exports.h"
+#include "session/tablet_state.h"
 #include "stand_ins.h"
-#include "tablet/tablet_state.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(OpeningWithoutWindow, FailsAtTheHookAndOpensNothing) {
         EXPECT_EQ(lines_starting(sim_log_lines(sim), "WTOpenA"), std::vector<std::string>{});
         EXPECT_EQ(sim.context_open(), 0);
         EXPECT_EQ(tablet_state.is_open, 0);
-        EXPECT_EQ(tablet_state.packet_buffer, nullptr);
+        EXPECT_EQ(tablet_state.packet_buffer.packets, nullptr);
         EXPECT_EQ(window_hook.main_window, nullptr);
         EXPECT_EQ(window_hook.subclassed, 0);
         EXPECT_EQ(window_hook.saved_window_proc, nullptr);

@@ -10,7 +10,7 @@
 
 #include "command_session.h"
 #include "events/window_hook.h"
-#include "tablet/tablet_state.h"
+#include "session/tablet_state.h"
 #include "test_window.h"
 #include "wintab/wintab_api.h"
 
@@ -112,9 +112,9 @@ TEST_F(TabletCommandsTest, EnableAndDisableSwitchTheOpenContext) {
 TEST_F(TabletCommandsTest, DisposeClosesUnhooksAndKeepsTheRest) {
     open_like_the_opening();
     ASSERT_EQ(set_event("onPen"), "");
-    tablet_state.packet_buffer = static_cast<unsigned char*>(std::malloc(16));
-    tablet_state.buffer_capacity = 1;
-    unsigned char* buffer = tablet_state.packet_buffer;
+    tablet_state.packet_buffer.packets = static_cast<unsigned char*>(std::malloc(16));
+    tablet_state.packet_buffer.capacity = 1;
+    unsigned char* buffer = tablet_state.packet_buffer.packets;
     ASSERT_NE(window_hook.saved_window_proc, nullptr);
 
     EXPECT_EQ(session.call("WT破棄"), "OK");
@@ -126,14 +126,14 @@ TEST_F(TabletCommandsTest, DisposeClosesUnhooksAndKeepsTheRest) {
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)), host_window_proc);
     EXPECT_EQ(window_hook.main_window, window);
     EXPECT_EQ(handler_name(), "onPen");
-    EXPECT_EQ(tablet_state.packet_buffer, buffer);
+    EXPECT_EQ(tablet_state.packet_buffer.packets, buffer);
 
     // Again: nothing left to close, still "OK"; and nothing to enable.
     EXPECT_EQ(session.call("WT破棄"), "OK");
     EXPECT_EQ(count_lines(driver.log(), "WTClose"), 1) << driver.log();
     EXPECT_EQ(session.call("WT有効"), not_open_answer);
-    std::free(tablet_state.packet_buffer);
-    tablet_state.packet_buffer = nullptr;
+    std::free(tablet_state.packet_buffer.packets);
+    tablet_state.packet_buffer.packets = nullptr;
 }
 
 TEST_F(TabletCommandsTest, DisposeRemovesAHookLeftWithoutAContext) {

@@ -1,4 +1,4 @@
-#include "tablet/packet_layout.h"
+#include "packets/packet_layout.h"
 
 void choose_packet_layout(PacketLayout& layout, const DeviceAxisAnswers& answers) {
     // Z, pressure and tangent pressure carry a maximum to divide by; it is written only with the flag.

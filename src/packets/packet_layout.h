@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tablet/axis_rules.h"
+#include "packets/axis_rules.h"
 #include "wintab/packet_fields.h"
 
 struct PacketLayout {

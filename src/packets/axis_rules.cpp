@@ -1,4 +1,4 @@
-#include "tablet/axis_rules.h"
+#include "packets/axis_rules.h"
 
 static bool is_answered(int32_t answer) {
     return answer > 0;
