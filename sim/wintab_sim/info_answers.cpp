@@ -11,7 +11,7 @@ static_assert(answer_capacity >= int(sizeof(LOGCONTEXTA)) && answer_capacity >= 
 // What driver.answer_extra's bytes hold: a pointer made of them points nowhere.
 constexpr unsigned char answer_extra_filler = 0xCC;
 
-int answer_word(const AnsweredValue& value, int size, unsigned char* out) {
+int answer_value(const AnsweredValue& value, int size, unsigned char* out) {
     if (!value.answered)
         return 0;
     memcpy(out, &value.value, size); // little-endian: the low bytes for a WORD or a BYTE
@@ -41,17 +41,17 @@ int answer_interface(const Profile& profile, UINT index, unsigned char* out) {
     case IFC_WINTABID:
         return answer_name(profile.interface_id, out);
     case IFC_SPECVERSION:
-        return answer_word(profile.spec_version, word_size, out);
+        return answer_value(profile.spec_version, word_size, out);
     case IFC_IMPLVERSION:
-        return answer_word(profile.impl_version, word_size, out);
+        return answer_value(profile.impl_version, word_size, out);
     case IFC_NDEVICES:
-        return answer_word(profile.device_count, uint_size, out);
+        return answer_value(profile.device_count, uint_size, out);
     case IFC_NCURSORS:
-        return answer_word(profile.cursor_count, uint_size, out);
+        return answer_value(profile.cursor_count, uint_size, out);
     case IFC_NCONTEXTS:
-        return answer_word(profile.context_count, uint_size, out);
+        return answer_value(profile.context_count, uint_size, out);
     case IFC_CTXOPTIONS:
-        return answer_word(profile.context_options, uint_size, out);
+        return answer_value(profile.context_options, uint_size, out);
     default:
         return 0;
     }
@@ -62,11 +62,11 @@ int answer_device(const DeviceProfile& device, UINT index, unsigned char* out) {
     case DVC_NAME:
         return answer_name(device.name, out);
     case DVC_HARDWARE:
-        return answer_word(device.hardware, uint_size, out);
+        return answer_value(device.hardware, uint_size, out);
     case DVC_NCSRTYPES:
-        return answer_word(device.cursor_types, uint_size, out);
+        return answer_value(device.cursor_types, uint_size, out);
     case DVC_FIRSTCSR:
-        return answer_word(device.first_cursor, uint_size, out);
+        return answer_value(device.first_cursor, uint_size, out);
     case DVC_X:
         return answer_axis(device.x, out);
     case DVC_Y:
@@ -92,19 +92,19 @@ int answer_cursor(const CursorProfile& cursor, UINT index, unsigned char* out) {
     case CSR_NAME:
         return answer_name(cursor.name, out);
     case CSR_ACTIVE:
-        return answer_word(cursor.active, uint_size, out);
+        return answer_value(cursor.active, uint_size, out);
     case CSR_PKTDATA:
-        return answer_word(cursor.packet_data, uint_size, out);
+        return answer_value(cursor.packet_data, uint_size, out);
     case CSR_BUTTONS:
-        return answer_word(cursor.buttons, byte_size, out);
+        return answer_value(cursor.buttons, byte_size, out);
     case CSR_NPBUTTON:
-        return answer_word(cursor.pressure_button, byte_size, out);
+        return answer_value(cursor.pressure_button, byte_size, out);
     case CSR_TPBUTTON:
-        return answer_word(cursor.tangent_button, byte_size, out);
+        return answer_value(cursor.tangent_button, byte_size, out);
     case CSR_MODE:
-        return answer_word(cursor.mode, uint_size, out);
+        return answer_value(cursor.mode, uint_size, out);
     case CSR_CAPABILITIES:
-        return answer_word(cursor.capabilities, uint_size, out);
+        return answer_value(cursor.capabilities, uint_size, out);
     default:
         return 0;
     }

@@ -1,9 +1,10 @@
 // The profile: what the simulated driver answers and how it behaves. Parsed from `key = value` lines; see
-// sim/README.md for every key. A parse either succeeds whole or leaves an error naming the line.
+// sim/README.md for every key. Each section's keys are a table. A parse either succeeds whole or leaves an error
+// naming the line.
 #include <cstddef>
 #include <cstring>
 
-#include "wintab_sim/sim_driver.h"
+#include "wintab_sim/default_context.h"
 
 Profile active_profile;
 
@@ -62,21 +63,12 @@ int token_is(const Token& token, const char* word) {
     return token.length == length && memcmp(token.begin, word, length) == 0;
 }
 
-struct ContextField {
-    const char* name;
-    int offset;
-};
-
-#define CONTEXT_FIELD(name)                                                                                  \
-    { #name, int(offsetof(LOGCONTEXTA, name)) }
-// lcName first: the only text field. Every other field is one 32-bit word.
-#define CONTEXT_WORD_FIELD(type, name) CONTEXT_FIELD(name),
-constexpr ContextField context_fields[] = {CONTEXT_FIELD(lcName),
-                                           WINTAB_CONTEXT_WORD_FIELDS(CONTEXT_WORD_FIELD)};
-#undef CONTEXT_WORD_FIELD
-#undef CONTEXT_FIELD
-constexpr int context_field_count = int(sizeof(context_fields) / sizeof(context_fields[0]));
-static_assert(context_field_count == 34 && context_field_count <= 64);
+// The virtual tablet for users is these sources built with KUMO_SIM_USER_BUILD: some driver keys refused.
+#ifdef KUMO_SIM_USER_BUILD
+constexpr int users_build = 1;
+#else
+constexpr int users_build = 0;
+#endif
 
 constexpr int64_t int32_lowest = -2147483648LL;
 constexpr int64_t int32_highest = 2147483647LL;
@@ -108,26 +100,28 @@ int read_single_number(const LineParse& parse, int64_t lowest, int64_t highest, 
     return 1;
 }
 
-int read_word(const LineParse& parse, int64_t lowest, int64_t highest, const char* expected,
-              AnsweredValue& out) {
+// The numbers a key takes, and what its error says otherwise.
+struct NumberRange {
+    int64_t lowest;
+    int64_t highest;
+    const char* expected;
+};
+constexpr NumberRange any_word = {int32_lowest, uint32_highest, "a 32-bit number or 'unanswered' expected"};
+constexpr NumberRange version_word = {0, 0xFFFF, "a version word 0..0xFFFF or 'unanswered' expected"};
+constexpr NumberRange byte_number = {0, 255, "a number from 0 to 255 or 'unanswered' expected"};
+constexpr NumberRange flag_number = {0, 1, "0, 1 or 'unanswered' expected"};
+
+int read_answered_value(const LineParse& parse, const NumberRange& range, AnsweredValue& out) {
     if (value_is_unanswered(parse)) {
         out.answered = 0;
         return 1;
     }
     int64_t number = 0;
-    if (!read_single_number(parse, lowest, highest, expected, number))
+    if (!read_single_number(parse, range.lowest, range.highest, range.expected, number))
         return 0;
     out.answered = 1;
     out.value = uint32_t(number);
     return 1;
-}
-
-int read_uint32(const LineParse& parse, AnsweredValue& out) {
-    return read_word(parse, int32_lowest, uint32_highest, "a 32-bit number or 'unanswered' expected", out);
-}
-
-int read_byte(const LineParse& parse, AnsweredValue& out) {
-    return read_word(parse, 0, 255, "a number from 0 to 255 or 'unanswered' expected", out);
 }
 
 int read_text(const LineParse& parse, int capacity, char* out, int& length) {
@@ -232,78 +226,114 @@ int read_index(const LineParse& parse, const Token& token, int count, const char
     return 1;
 }
 
-int parse_interface_key(const LineParse& parse, const Token& item, Profile& out) {
-    if (token_is(item, "id"))
-        return read_name(parse, out.interface_id);
-    if (token_is(item, "spec_version"))
-        return read_word(parse, 0, 0xFFFF, "a version word 0..0xFFFF or 'unanswered' expected",
-                         out.spec_version);
-    if (token_is(item, "impl_version"))
-        return read_word(parse, 0, 0xFFFF, "a version word 0..0xFFFF or 'unanswered' expected",
-                         out.impl_version);
-    if (token_is(item, "devices"))
-        return read_uint32(parse, out.device_count);
-    if (token_is(item, "cursors"))
-        return read_uint32(parse, out.cursor_count);
-    if (token_is(item, "contexts"))
-        return read_uint32(parse, out.context_count);
-    if (token_is(item, "context_options"))
-        return read_uint32(parse, out.context_options);
-    return fail(
-        parse,
-        "an interface key (id, spec_version, impl_version, devices, cursors, contexts, context_options) "
-        "expected",
-        parse.key);
+// An error that lists a section's keys: `before`, the names joined by ", ", then `after`.
+struct KeyListMessage {
+    char text[error_capacity];
+    int length;
+};
+
+void message_append(KeyListMessage& message, const char* text) {
+    const int room = error_capacity - 1 - message.length;
+    const int length = int(strlen(text)) < room ? int(strlen(text)) : room;
+    memcpy(message.text + message.length, text, length);
+    message.length += length;
+    message.text[message.length] = 0;
 }
 
-int parse_device_key(const LineParse& parse, const Token& item, DeviceProfile& device) {
-    if (token_is(item, "name"))
-        return read_name(parse, device.name);
-    if (token_is(item, "hardware"))
-        return read_uint32(parse, device.hardware);
-    if (token_is(item, "first_cursor"))
-        return read_uint32(parse, device.first_cursor);
-    if (token_is(item, "cursor_types"))
-        return read_uint32(parse, device.cursor_types);
-    if (token_is(item, "x"))
-        return read_axis(parse, device.x);
-    if (token_is(item, "y"))
-        return read_axis(parse, device.y);
-    if (token_is(item, "z"))
-        return read_axis(parse, device.z);
-    if (token_is(item, "pressure"))
-        return read_axis(parse, device.pressure);
-    if (token_is(item, "tangent"))
-        return read_axis(parse, device.tangent);
-    if (token_is(item, "orientation"))
-        return read_orientation(parse, device);
-    return fail(parse,
-                "a device key (name, hardware, first_cursor, cursor_types, x, y, z, pressure, tangent, "
-                "orientation) expected",
-                parse.key);
+void message_append_key(KeyListMessage& message, int index, const char* name) {
+    if (index > 0)
+        message_append(message, ", ");
+    message_append(message, name);
 }
 
-int parse_cursor_key(const LineParse& parse, const Token& item, CursorProfile& cursor) {
-    if (token_is(item, "name"))
-        return read_name(parse, cursor.name);
-    if (token_is(item, "active"))
-        return read_word(parse, 0, 1, "0, 1 or 'unanswered' expected", cursor.active);
-    if (token_is(item, "packet_data"))
-        return read_uint32(parse, cursor.packet_data);
-    if (token_is(item, "buttons"))
-        return read_byte(parse, cursor.buttons);
-    if (token_is(item, "pressure_button"))
-        return read_byte(parse, cursor.pressure_button);
-    if (token_is(item, "tangent_button"))
-        return read_byte(parse, cursor.tangent_button);
-    if (token_is(item, "capabilities"))
-        return read_uint32(parse, cursor.capabilities);
-    if (token_is(item, "mode"))
-        return read_uint32(parse, cursor.mode);
-    return fail(parse,
-                "a cursor key (name, active, packet_data, buttons, pressure_button, tangent_button, "
-                "capabilities, mode) expected",
-                parse.key);
+// ---- Keys of the interface, device and cursor sections
+
+enum ItemKind { item_name, item_number, item_axis, item_orientation };
+
+// A key, what it holds and where in its section's record (Profile, DeviceProfile or CursorProfile).
+struct ItemKey {
+    const char* name;
+    ItemKind kind;
+    int offset;
+    const NumberRange* range; // item_number
+};
+
+#define ITEM_KEY(name, kind, record, field, range)                                                           \
+    { name, kind, int(offsetof(record, field)), range }
+constexpr ItemKey interface_keys[] = {
+    ITEM_KEY("id", item_name, Profile, interface_id, nullptr),
+    ITEM_KEY("spec_version", item_number, Profile, spec_version, &version_word),
+    ITEM_KEY("impl_version", item_number, Profile, impl_version, &version_word),
+    ITEM_KEY("devices", item_number, Profile, device_count, &any_word),
+    ITEM_KEY("cursors", item_number, Profile, cursor_count, &any_word),
+    ITEM_KEY("contexts", item_number, Profile, context_count, &any_word),
+    ITEM_KEY("context_options", item_number, Profile, context_options, &any_word),
+};
+// orientation: the whole record, whose orientation_answered and three axes it sets.
+constexpr ItemKey device_keys[] = {
+    ITEM_KEY("name", item_name, DeviceProfile, name, nullptr),
+    ITEM_KEY("hardware", item_number, DeviceProfile, hardware, &any_word),
+    ITEM_KEY("first_cursor", item_number, DeviceProfile, first_cursor, &any_word),
+    ITEM_KEY("cursor_types", item_number, DeviceProfile, cursor_types, &any_word),
+    ITEM_KEY("x", item_axis, DeviceProfile, x, nullptr),
+    ITEM_KEY("y", item_axis, DeviceProfile, y, nullptr),
+    ITEM_KEY("z", item_axis, DeviceProfile, z, nullptr),
+    ITEM_KEY("pressure", item_axis, DeviceProfile, pressure, nullptr),
+    ITEM_KEY("tangent", item_axis, DeviceProfile, tangent, nullptr),
+    {"orientation", item_orientation, 0, nullptr},
+};
+constexpr ItemKey cursor_keys[] = {
+    ITEM_KEY("name", item_name, CursorProfile, name, nullptr),
+    ITEM_KEY("active", item_number, CursorProfile, active, &flag_number),
+    ITEM_KEY("packet_data", item_number, CursorProfile, packet_data, &any_word),
+    ITEM_KEY("buttons", item_number, CursorProfile, buttons, &byte_number),
+    ITEM_KEY("pressure_button", item_number, CursorProfile, pressure_button, &byte_number),
+    ITEM_KEY("tangent_button", item_number, CursorProfile, tangent_button, &byte_number),
+    ITEM_KEY("capabilities", item_number, CursorProfile, capabilities, &any_word),
+    ITEM_KEY("mode", item_number, CursorProfile, mode, &any_word),
+};
+#undef ITEM_KEY
+
+struct ItemSection {
+    const char* key_kind; // "an interface key": how the error names a key of the section
+    const ItemKey* keys;
+    int key_count;
+};
+template <int count> constexpr ItemSection item_section(const char* key_kind, const ItemKey (&keys)[count]) {
+    return ItemSection{key_kind, keys, count};
+}
+constexpr ItemSection interface_section = item_section("an interface key", interface_keys);
+constexpr ItemSection device_section = item_section("a device key", device_keys);
+constexpr ItemSection cursor_section = item_section("a cursor key", cursor_keys);
+
+template <typename Field> Field& field_at(void* record, int offset) {
+    return *reinterpret_cast<Field*>(static_cast<char*>(record) + offset);
+}
+
+// The value of key `item` of `section` into `record`, the section's record.
+int parse_item_key(const LineParse& parse, const ItemSection& section, const Token& item, void* record) {
+    for (int i = 0; i < section.key_count; ++i) {
+        const ItemKey& key = section.keys[i];
+        if (!token_is(item, key.name))
+            continue;
+        switch (key.kind) {
+        case item_name:
+            return read_name(parse, field_at<AnsweredName>(record, key.offset));
+        case item_number:
+            return read_answered_value(parse, *key.range, field_at<AnsweredValue>(record, key.offset));
+        case item_axis:
+            return read_axis(parse, field_at<AnsweredAxis>(record, key.offset));
+        case item_orientation:
+            return read_orientation(parse, field_at<DeviceProfile>(record, key.offset));
+        }
+    }
+    KeyListMessage message = {};
+    message_append(message, section.key_kind);
+    message_append(message, " (");
+    for (int i = 0; i < section.key_count; ++i)
+        message_append_key(message, i, section.keys[i].name);
+    message_append(message, ") expected");
+    return fail(parse, message.text, parse.key);
 }
 
 int parse_context_key(const LineParse& parse, const Token* parts, int part_count, ContextProfile& context) {
@@ -322,7 +352,7 @@ int parse_context_key(const LineParse& parse, const Token* parts, int part_count
         if (!token_is(parts[2], context_fields[i].name))
             continue;
         char* field = reinterpret_cast<char*>(&context.overrides) + context_fields[i].offset;
-        if (i == 0) {
+        if (i == context_name_field) {
             char name[context_name_size] = {};
             if (utf8_to_cp932(parse.value.begin, parse.value.length, name, context_name_size) < 0)
                 return fail(parse, "a context name of at most 39 bytes in code page 932 expected",
@@ -341,118 +371,125 @@ int parse_context_key(const LineParse& parse, const Token* parts, int part_count
     return fail(parse, "a LOGCONTEXTA field name (lcName, lcOptions, ... lcSysSensY) expected", parts[2]);
 }
 
-int read_switch(const LineParse& parse, const char* off_word, const char* on_word, const char* expected,
-                int& out) {
-    if (token_is(parse.value, off_word)) {
-        out = 0;
-        return 1;
-    }
-    if (token_is(parse.value, on_word)) {
-        out = 1;
-        return 1;
-    }
-    return fail(parse, expected, parse.value);
-}
+// ---- Keys of the driver section
 
-// The largest queue WTQueueSizeSet accepts, in both builds.
-int read_queue_limit(const LineParse& parse, DriverSwitches& driver) {
+enum DriverKind {
+    driver_switch,          // off_word or on_word: 0 or 1
+    driver_number,          // lowest..highest
+    driver_count_or_number, // off_word ("count"): the real count; a number: that result whatever is copied
+    driver_never_or_count,  // off_word ("never"): never_fail; a count lowest..highest
+};
+
+// What the virtual tablet for users makes of a key. It keeps the Wintab contract: WTQueueSizeGet answers,
+// names fit an 80-byte buffer, and the switches that make the driver misbehave are not there (their names not
+// even in its file). Refusing to open and a queue limit are what a real driver may do.
+enum UsersBuild {
+    users_same,              // read as in the test build
+    users_well_behaved_only, // the key may be written, but only with its off_word
+    users_refused,           // no such key
+};
+
+struct DriverKey {
+    const char* name;
+    DriverKind kind;
+    int DriverSwitches::*field;
+    const char* off_word;
+    const char* on_word;
+    int64_t lowest;
+    int64_t highest;
+    const char* expected;
+    UsersBuild users;
+    const char* users_expected; // users_well_behaved_only: the error for any other value
+};
+
+// In the order the error lists them.
+constexpr DriverKey all_driver_keys[] = {
+    {"open", driver_switch, &DriverSwitches::refuse_open, "accept", "refuse", 0, 0,
+     "'accept' or 'refuse' expected", users_same, nullptr},
+    {"queue_limit", driver_number, &DriverSwitches::queue_limit, nullptr, nullptr, 0, queue_capacity,
+     "a queue limit from 0 to 1024 expected", users_same, nullptr},
+    {"queue_get", driver_switch, &DriverSwitches::queue_get_zero, "answer", "zero", 0, 0,
+     "'answer' or 'zero' expected", users_well_behaved_only,
+     "'answer' expected (the virtual tablet always answers WTQueueSizeGet)"},
+    {"name_overrun", driver_switch, &DriverSwitches::name_overrun, "0", "1", 0, 0, "0 or 1 expected",
+     users_well_behaved_only, "0 expected (the virtual tablet's names fit 79 bytes)"},
+    {"packets_get_extra", driver_number, &DriverSwitches::packets_get_extra, nullptr, nullptr, 0, 1000000,
+     "a number from 0 to 1000000 expected", users_refused, nullptr},
+    {"packets_get_result", driver_count_or_number, &DriverSwitches::packets_get_result, "count", nullptr,
+     int32_lowest, int32_highest, "'count' or a 32-bit signed number expected", users_refused, nullptr},
+    {"packet_result", driver_switch, &DriverSwitches::packet_result_count, "true", "count", 0, 0,
+     "'true' or 'count' expected", users_refused, nullptr},
+    {"open_fail_after", driver_never_or_count, &DriverSwitches::open_fail_after, "never", nullptr, 0,
+     int32_highest, "'never' or a count of 0 or more expected", users_refused, nullptr},
+    {"window", driver_switch, &DriverSwitches::quiet_window, "told", "quiet", 0, 0,
+     "'told' or 'quiet' expected", users_refused, nullptr},
+    {"messages", driver_switch, &DriverSwitches::posts_no_message, "post", "none", 0, 0,
+     "'post' or 'none' expected", users_refused, nullptr},
+    {"answer_extra", driver_number, &DriverSwitches::answer_extra, nullptr, nullptr, 0, answer_extra_limit,
+     "a number of bytes from 0 to 4096 expected", users_refused, nullptr},
+};
+
+// The keys of this build, picked at compile time: the refused ones leave no trace in the users' file.
+constexpr int in_this_build(const DriverKey& key) {
+    return !users_build || key.users != users_refused;
+}
+constexpr int driver_key_count = [] {
+    int count = 0;
+    for (const DriverKey& key : all_driver_keys)
+        count += in_this_build(key);
+    return count;
+}();
+struct DriverKeyTable {
+    DriverKey keys[driver_key_count];
+};
+constexpr DriverKeyTable driver_keys = [] {
+    DriverKeyTable table{};
+    int count = 0;
+    for (const DriverKey& key : all_driver_keys)
+        if (in_this_build(key))
+            table.keys[count++] = key;
+    return table;
+}();
+
+int read_driver_value(const LineParse& parse, const DriverKey& key, DriverSwitches& driver) {
+    int& field = driver.*key.field;
+    if (users_build && key.users == users_well_behaved_only)
+        return token_is(parse.value, key.off_word) ? 1 : fail(parse, key.users_expected, parse.value);
+    if (key.kind == driver_switch) {
+        if (!token_is(parse.value, key.off_word) && !token_is(parse.value, key.on_word))
+            return fail(parse, key.expected, parse.value);
+        field = token_is(parse.value, key.on_word);
+        return 1;
+    }
+    if (key.kind == driver_count_or_number && token_is(parse.value, key.off_word)) {
+        driver.packets_get_result_fixed = 0;
+        return 1;
+    }
+    if (key.kind == driver_never_or_count && token_is(parse.value, key.off_word)) {
+        field = never_fail;
+        return 1;
+    }
     int64_t number = 0;
-    if (!read_single_number(parse, 0, queue_capacity, "a queue limit from 0 to 1024 expected", number))
+    if (!read_single_number(parse, key.lowest, key.highest, key.expected, number))
         return 0;
-    driver.queue_limit = int(number);
+    if (key.kind == driver_count_or_number)
+        driver.packets_get_result_fixed = 1;
+    field = int(number);
     return 1;
 }
 
-#ifdef KUMO_SIM_USER_BUILD
-
-// The value must be `word`: a key the profile may write, but only with its well-behaved value.
-int read_only_value(const LineParse& parse, const char* word, const char* expected) {
-    if (token_is(parse.value, word))
-        return 1;
-    return fail(parse, expected, parse.value);
-}
-
-// The virtual tablet for users keeps the Wintab contract: WTQueueSizeGet answers, names fit an 80-byte
-// buffer, and the switches that make the driver misbehave (packets_get_extra, packets_get_result,
-// packet_result, open_fail_after) are not there. Refusing to open and a queue limit are what a real driver
-// may do.
 int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& driver) {
-    if (token_is(item, "open"))
-        return read_switch(parse, "accept", "refuse", "'accept' or 'refuse' expected", driver.refuse_open);
-    if (token_is(item, "queue_limit"))
-        return read_queue_limit(parse, driver);
-    if (token_is(item, "queue_get"))
-        return read_only_value(parse, "answer",
-                               "'answer' expected (the virtual tablet always answers WTQueueSizeGet)");
-    if (token_is(item, "name_overrun"))
-        return read_only_value(parse, "0", "0 expected (the virtual tablet's names fit 79 bytes)");
-    return fail(parse,
-                "a driver key of the virtual tablet (open, queue_limit, queue_get, name_overrun; it has no "
-                "switch that makes it misbehave) expected",
-                parse.key);
+    for (const DriverKey& key : driver_keys.keys)
+        if (token_is(item, key.name))
+            return read_driver_value(parse, key, driver);
+    KeyListMessage message = {};
+    message_append(message, users_build ? "a driver key of the virtual tablet (" : "a driver key (");
+    for (int i = 0; i < driver_key_count; ++i)
+        message_append_key(message, i, driver_keys.keys[i].name);
+    message_append(message,
+                   users_build ? "; it has no switch that makes it misbehave) expected" : ") expected");
+    return fail(parse, message.text, parse.key);
 }
-
-#else
-
-int parse_driver_key(const LineParse& parse, const Token& item, DriverSwitches& driver) {
-    int64_t number = 0;
-    if (token_is(item, "open"))
-        return read_switch(parse, "accept", "refuse", "'accept' or 'refuse' expected", driver.refuse_open);
-    if (token_is(item, "queue_get"))
-        return read_switch(parse, "answer", "zero", "'answer' or 'zero' expected", driver.queue_get_zero);
-    if (token_is(item, "name_overrun"))
-        return read_switch(parse, "0", "1", "0 or 1 expected", driver.name_overrun);
-    if (token_is(item, "packet_result"))
-        return read_switch(parse, "true", "count", "'true' or 'count' expected", driver.packet_result_count);
-    if (token_is(item, "queue_limit"))
-        return read_queue_limit(parse, driver);
-    if (token_is(item, "packets_get_extra")) {
-        if (!read_single_number(parse, 0, 1000000, "a number from 0 to 1000000 expected", number))
-            return 0;
-        driver.packets_get_extra = int(number);
-        return 1;
-    }
-    if (token_is(item, "packets_get_result")) {
-        if (token_is(parse.value, "count")) {
-            driver.packets_get_result_fixed = 0;
-            return 1;
-        }
-        if (!read_single_number(parse, int32_lowest, int32_highest,
-                                "'count' or a 32-bit signed number expected", number))
-            return 0;
-        driver.packets_get_result_fixed = 1;
-        driver.packets_get_result = int(number);
-        return 1;
-    }
-    if (token_is(item, "window"))
-        return read_switch(parse, "told", "quiet", "'told' or 'quiet' expected", driver.quiet_window);
-    if (token_is(item, "messages"))
-        return read_switch(parse, "post", "none", "'post' or 'none' expected", driver.posts_no_message);
-    if (token_is(item, "answer_extra")) {
-        if (!read_single_number(parse, 0, answer_extra_limit, "a number of bytes from 0 to 4096 expected",
-                                number))
-            return 0;
-        driver.answer_extra = int(number);
-        return 1;
-    }
-    if (token_is(item, "open_fail_after")) {
-        if (token_is(parse.value, "never")) {
-            driver.open_fail_after = never_fail;
-            return 1;
-        }
-        if (!read_single_number(parse, 0, int32_highest, "'never' or a count of 0 or more expected", number))
-            return 0;
-        driver.open_fail_after = int(number);
-        return 1;
-    }
-    return fail(
-        parse,
-        "a driver key (open, queue_limit, queue_get, name_overrun, packets_get_extra, "
-        "packets_get_result, packet_result, open_fail_after, window, messages, answer_extra) expected",
-        parse.key);
-}
-
-#endif
 
 constexpr int max_key_parts = 4;
 
@@ -473,20 +510,20 @@ int parse_setting(LineParse& parse, Profile& out) {
     }
     const Token& section = parts[0];
     if (token_is(section, "interface") && part_count == 2)
-        return parse_interface_key(parse, parts[1], out);
+        return parse_item_key(parse, interface_section, parts[1], &out);
     if (token_is(section, "driver") && part_count == 2)
         return parse_driver_key(parse, parts[1], out.driver);
     if (token_is(section, "device") && part_count == 3) {
         int index = 0;
         if (!read_index(parse, parts[1], max_devices, "a device number from 0 to 3 expected", index))
             return 0;
-        return parse_device_key(parse, parts[2], out.devices[index]);
+        return parse_item_key(parse, device_section, parts[2], &out.devices[index]);
     }
     if (token_is(section, "cursor") && part_count == 3) {
         int index = 0;
         if (!read_index(parse, parts[1], max_cursors, "a cursor number from 0 to 15 expected", index))
             return 0;
-        return parse_cursor_key(parse, parts[2], out.cursors[index]);
+        return parse_item_key(parse, cursor_section, parts[2], &out.cursors[index]);
     }
     if (token_is(section, "context") && (part_count == 2 || part_count == 3)) {
         if (token_is(parts[1], "digitizing"))
@@ -519,16 +556,12 @@ int check_name_lengths(const Profile& profile) {
         names[count++] = &cursor.name;
     for (int i = 0; i < count; ++i) {
         if (names[i]->answered && names[i]->length > polite_name_length && !profile.driver.name_overrun) {
-#ifdef KUMO_SIM_USER_BUILD
-            set_error(names[i]->line, "a name of at most 79 bytes in code page 932 expected", names[i]->text,
-                      names[i]->length);
-#else
-            set_error(
-                names[i]->line,
-                "a name of at most 79 bytes in code page 932 expected (driver.name_overrun = 1 allows up "
-                "to 255)",
-                names[i]->text, names[i]->length);
-#endif
+            set_error(names[i]->line,
+                      users_build
+                          ? "a name of at most 79 bytes in code page 932 expected"
+                          : "a name of at most 79 bytes in code page 932 expected (driver.name_overrun = 1 "
+                            "allows up to 255)",
+                      names[i]->text, names[i]->length);
             return 0;
         }
     }
@@ -599,77 +632,4 @@ void make_deviceless_profile(Profile& out) {
 
 void make_default_profile(Profile& out) {
     parse_profile(default_profile_text, out);
-}
-
-void derive_default_context(const Profile& profile, int system, LOGCONTEXTA& out) {
-    // The tablet moves the pointer over the whole desktop, every monitor, as drivers do unless the user maps
-    // it to less (a profile's lcSysOrgX ... lcSysExtY say so).
-    const int desktop_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    const int desktop_top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int desktop_width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    const int desktop_height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    static constexpr FIX32 unit_sensitivity = 0x00010000;
-    static constexpr UINT default_packet_rate = 100;
-    const DeviceProfile& device = profile.devices[0];
-    memset(&out, 0, sizeof(out));
-    static constexpr char digitizing_name[] = "Digitizing";
-    static constexpr char system_name[] = "System";
-    static_assert(sizeof(digitizing_name) <= context_name_size && sizeof(system_name) <= context_name_size);
-    memcpy(out.lcName, system ? system_name : digitizing_name,
-           system ? sizeof(system_name) : sizeof(digitizing_name));
-    out.lcOptions = system ? CXO_SYSTEM : 0;
-    out.lcMsgBase = WT_DEFBASE;
-    out.lcPktRate = default_packet_rate;
-    WTPKT data = PK_CONTEXT | PK_STATUS | PK_TIME | PK_CHANGED | PK_SERIAL_NUMBER | PK_CURSOR | PK_BUTTONS |
-                 PK_X | PK_Y;
-    if (device.z.answered)
-        data |= PK_Z;
-    // A pressure axis answered with a maximum of 0 says the device has none.
-    if (device.pressure.answered && device.pressure.axis.axMax != 0)
-        data |= PK_NORMAL_PRESSURE;
-    if (device.tangent.answered && device.tangent.axis.axMax != 0)
-        data |= PK_TANGENT_PRESSURE;
-    if (device.orientation_answered)
-        data |= PK_ORIENTATION;
-    out.lcPktData = data;
-    out.lcMoveMask = data;
-    out.lcBtnDnMask = 0xFFFFFFFF;
-    out.lcBtnUpMask = 0xFFFFFFFF;
-    if (device.x.answered) {
-        out.lcInOrgX = device.x.axis.axMin;
-        out.lcInExtX = LONG(int64_t(device.x.axis.axMax) - device.x.axis.axMin + 1);
-    }
-    if (device.y.answered) {
-        out.lcInOrgY = device.y.axis.axMin;
-        out.lcInExtY = LONG(int64_t(device.y.axis.axMax) - device.y.axis.axMin + 1);
-    }
-    if (device.z.answered) {
-        out.lcInOrgZ = device.z.axis.axMin;
-        out.lcInExtZ = LONG(int64_t(device.z.axis.axMax) - device.z.axis.axMin + 1);
-    }
-    out.lcOutOrgX = system ? desktop_left : out.lcInOrgX;
-    out.lcOutOrgY = system ? desktop_top : out.lcInOrgY;
-    out.lcOutOrgZ = out.lcInOrgZ;
-    out.lcOutExtX = system ? desktop_width : out.lcInExtX;
-    out.lcOutExtY = system ? desktop_height : out.lcInExtY;
-    out.lcOutExtZ = out.lcInExtZ;
-    out.lcSensX = unit_sensitivity;
-    out.lcSensY = unit_sensitivity;
-    out.lcSensZ = unit_sensitivity;
-    out.lcSysMode = FALSE;
-    out.lcSysOrgX = desktop_left;
-    out.lcSysOrgY = desktop_top;
-    out.lcSysExtX = desktop_width;
-    out.lcSysExtY = desktop_height;
-    out.lcSysSensX = unit_sensitivity;
-    out.lcSysSensY = unit_sensitivity;
-
-    const ContextProfile& overrides = system ? profile.system : profile.digitizing;
-    for (int i = 0; i < context_field_count; ++i) {
-        if (!(overrides.override_mask & (uint64_t(1) << i)))
-            continue;
-        int size = i == 0 ? context_name_size : 4;
-        memcpy(reinterpret_cast<char*>(&out) + context_fields[i].offset,
-               reinterpret_cast<const char*>(&overrides.overrides) + context_fields[i].offset, size);
-    }
 }

@@ -1,7 +1,6 @@
 #include "tester/plugin_loader.h"
 
 #include <cstdio>
-#include <cwchar>
 
 #include "tester/tester_runtime.h"
 #include "win32/entry_point.h"
@@ -28,22 +27,6 @@ struct PluginEntryPoints {
     PluginProcedure_t PluginFin;
 };
 static PluginEntryPoints plugin_api;
-
-// The folder of the running program with `file_name` appended; 0 when it does not fit.
-static int path_beside_program(const wchar_t* file_name, wchar_t (&path)[plugin_path_size]) {
-    const DWORD length = GetModuleFileNameW(nullptr, path, plugin_path_size);
-    if (length == 0 || length >= plugin_path_size)
-        return 0;
-    wchar_t* separator = std::wcsrchr(path, L'\\');
-    wchar_t* slash = std::wcsrchr(path, L'/');
-    wchar_t* end = (slash > separator ? slash : separator);
-    end = end ? end + 1 : path;
-    const size_t room = static_cast<size_t>(path + plugin_path_size - end);
-    if (std::wcslen(file_name) >= room)
-        return 0;
-    std::wcsncpy(end, file_name, room);
-    return 1;
-}
 
 // The file version of the version resource of the file at `path`, as four numbers. version.dll is bound
 // when it is needed rather than imported, so that the shipped tester imports only what it always did and

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
-inline constexpr int plugin_path_size = MAX_PATH;
+#include "tester/program_folder.h"
+
+inline constexpr int plugin_path_size = program_path_size;
 inline constexpr int plugin_description_size = 256;
 inline constexpr int plugin_file_version_size = 32; // "65535.65535.65535.65535"
 

@@ -1,5 +1,5 @@
 // The tester's Win32-free part: reading a call text back into its thirteen values, fitting the context's area
-// to the canvas, line widths, the tilt needle, the call log, and a call written back as a stroke sample.
+// to the canvas, line widths, the tilt needle, the calls received, and a call written back as a stroke sample.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tester/call_log.h"
+#include "tester/received_calls.h"
 #include "tester/call_values.h"
 #include "tester/canvas_geometry.h"
 #include "tester/stroke_record.h"
@@ -185,26 +185,26 @@ TEST(TesterCanvas, WidthFollowsPressureAndTheNeedleTheTilt) {
     EXPECT_NE(cursor_colour(1), cursor_colour(2));
 }
 
-TEST(TesterCallLog, KeepsCallsInOrderUntilFullAndCountsThemAll) {
-    call_log_clear();
-    EXPECT_EQ(nullptr, call_log_first());
-    call_log_add("a(1)");
-    call_log_add("b(2)");
-    ASSERT_STREQ("a(1)", call_log_first());
-    ASSERT_STREQ("b(2)", call_log_next(call_log_first()));
-    EXPECT_EQ(nullptr, call_log_next(call_log_next(call_log_first())));
+TEST(TesterReceivedCalls, KeepsCallsInOrderUntilFullAndCountsThemAll) {
+    received_calls_clear();
+    EXPECT_EQ(nullptr, received_calls_first());
+    received_calls_add("a(1)");
+    received_calls_add("b(2)");
+    ASSERT_STREQ("a(1)", received_calls_first());
+    ASSERT_STREQ("b(2)", received_calls_next(received_calls_first()));
+    EXPECT_EQ(nullptr, received_calls_next(received_calls_next(received_calls_first())));
 
-    // Texts of a megabyte less its NUL: eight fill the log but for the first two; the ninth is only counted.
+    // Texts of a megabyte less its NUL: eight fill the record but for the first two; the ninth is only counted.
     const std::string big(1024 * 1024 - 1, 'x');
     int kept = 0;
     for (int i = 0; i < 8; i++)
-        kept += call_log_add(big.c_str());
+        kept += received_calls_add(big.c_str());
     EXPECT_EQ(7, kept);
-    EXPECT_EQ(10, call_log_received());
-    EXPECT_EQ(9, call_log_kept());
-    call_log_clear();
-    EXPECT_EQ(0, call_log_received());
-    EXPECT_EQ(nullptr, call_log_first());
+    EXPECT_EQ(10, received_calls_count());
+    EXPECT_EQ(9, received_calls_kept());
+    received_calls_clear();
+    EXPECT_EQ(0, received_calls_count());
+    EXPECT_EQ(nullptr, received_calls_first());
 }
 
 // The pressure as the plug-in writes it (its own formatter, five places of word / max), read back as the
