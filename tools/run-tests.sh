@@ -40,15 +40,15 @@ run_ctest() {
     local name=$1 preset=$2
     shift 2
     echo "== $name =="
-    ctest --preset "$preset" -j "$jobs" --output-junit "$PWD/$results/$name.xml" "$@" 2>&1 |
+    ctest --preset "$preset" --output-junit "$PWD/$results/$name.xml" "$@" 2>&1 |
         tee "$results/$name.log" || status=1
 }
 
-run_ctest native native
+run_ctest native native -j "$jobs"
 # Under Wine a test process now and then ends before the program ran at all (a start that printed nothing, in
 # hundredths of a second, seen once in many runs): a failed test gets one more try, its failure stays in the log
 # with its output, and every test that needed the second try is named again before the closing line.
-wine_ctest=(--output-on-failure --repeat until-pass:2)
+wine_ctest=(-j "$jobs" --output-on-failure --repeat until-pass:2)
 # The tests of LOG that failed once and passed on their second try: a line without the "i/N" count.
 passed_on_second_try() { sed -n 's/^ *Test *#[0-9]*: \([^ ]*\) .*Passed.*/\1/p' "$1"; }
 tools/wine-run.sh cmd /c exit >/dev/null 2>&1 || true # makes the prefix before tests run in parallel
@@ -61,8 +61,9 @@ else
     echo "== wine32: NOT RUN: $why_not_32_bit =="
     not_run+=(--not-run "suites under Wine, i686 build (wine32): $why_not_32_bit")
 fi
-run_ctest fuzz fuzz
-run_ctest real_driver wine --output-on-failure -L real_driver
+run_ctest fuzz fuzz -j "$jobs"
+# One test at a time: the bed's latency is measured on a machine that does nothing else.
+run_ctest real_driver wine -j 1 --output-on-failure -L real_driver
 
 # What ran and what could not run here is said again at the end, never left to the scrollback.
 for name in wine wine32; do

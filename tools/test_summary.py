@@ -13,7 +13,9 @@ import os
 import sys
 import xml.etree.ElementTree as ElementTree
 
-SKIPPED_BY_ITSELF = "SKIP_RETURN_CODE="
+# CTest's message for a test that skipped itself: by its exit code (SKIP_RETURN_CODE=77) or its output
+# (SKIP_REGULAR_EXPRESSION_MATCHED, GoogleTest's skip).
+SKIPPED_BY_ITSELF = "SKIP_"
 
 
 def last_line(text):
