@@ -8,7 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/pe_facts.sh"
 dump=$($objdump -p "$dll")
 check "format" "$(pe_format "$dll")" "pei-i386"
 check "PE32 optional header" "$(echo "$dump" | sed -n 's/^Magic[[:space:]]*//p' | awk '{print $1}')" "010b"
-check "exports" "$(pe_exports "$dump")" "DllMain ImportKumoFunction PluginFin PluginInfo PluginInit PluginRequire PluginVersion "
+check "exports" "$(pe_exports "$dump")" \
+    "DllMain ImportKumoFunction PluginFin PluginInfo PluginInit PluginRequire PluginVersion "
 check "imports" "$(pe_imports "$dump")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL "
 resources=$($objdump -h "$dll" | grep -c '\.rsrc' || true)
 check "version resource" "$resources" "1"

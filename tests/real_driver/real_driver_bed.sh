@@ -308,7 +308,8 @@ if [ $part = all ] || [ $part = one-monitor ]; then
     python3 "$here/make_stroke.py" "$work/stroke-lift.txt" --rate 200 --ms 300 --x-from 10000 --x-to 30000 \
         --lift-in-place 30
     for hook in subclassed replaced; do
-        count run_session lift-and-leave-$hook $hook driver-first "$work/stroke-lift.txt" one --fill-screen "${latency[@]}"
+        count run_session lift-and-leave-$hook $hook driver-first "$work/stroke-lift.txt" one --fill-screen \
+            "${latency[@]}"
     done
     # A 1 s stroke at 200 Hz, every call 30 ms: the handler is still busy 5 s after the pen left.
     python3 "$here/make_stroke.py" "$work/stroke-200hz.txt" --rate 200 --ms 1000 --x-from 8000 --x-to 36000
