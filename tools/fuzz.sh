@@ -6,4 +6,5 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 tools/build.sh fuzz >/dev/null
-KUMO_FUZZ_SECONDS=${1:-${KUMO_FUZZ_SECONDS:-30}} ctest --preset fuzz -j "${KUMO_JOBS:-$(nproc)}"
+# Verbose: each target's executions are shown, found or not.
+KUMO_FUZZ_SECONDS=${1:-${KUMO_FUZZ_SECONDS:-30}} ctest --preset fuzz --verbose -j "${KUMO_JOBS:-$(nproc)}"
