@@ -321,7 +321,7 @@ fi
 not_judged=() not_run=()
 for mode in pen mouse; do
     [ $part = all ] || break
-    verdict=$(python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$work/latencies.txt")
+    verdict=$(python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$latencies_file")
     case $? in
     0) passed=$((passed + 1)) ;;
     77) not_judged+=("latency $mode: ${verdict#*: not judged: }") ;;
