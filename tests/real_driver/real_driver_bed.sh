@@ -60,7 +60,7 @@ while [ $# -gt 0 ]; do
     --stroke) stroke=$(realpath "${2:?--stroke expects a file}"); shift 2 ;;
     --picture) picture_dir=$(realpath -m "${2:?--picture expects a folder}"); shift 2 ;;
     --tester) tester=1; shift; case ${1:-} in "" | --*) ;; *) tester_keep=$(realpath -m "$1"); shift ;; esac ;;
-    --part) part=${2:?--part expects one-monitor, monitors-right or monitors-left}; shift 2 ;;
+    --part) part=${2:?--part expects the name of a part}; shift 2 ;;
     --latencies) latencies_file=$(realpath -m "${2:?--latencies expects a file}"); shift 2 ;;
     *) echo "real_driver_bed.sh: unexpected argument $1" >&2; exit 2 ;;
     esac
