@@ -4,26 +4,19 @@
 #   - packets through the real plug-in DLL under Wine, against the bare message round trip: the i686 build (the
 #     shipped DLL's code and flags) under 32-bit Wine where this machine runs 32-bit code, and the x86_64 build
 #     under 64-bit Wine, in one run.
-# Each benchmark builds in a tree of its own (build/bench, build/bench-wine, build/bench-wine32); the test trees
-# are not touched.
+# Each benchmark builds in a tree of its own (presets bench, bench-wine, bench-wine32: build/bench,
+# build/bench-wine, build/bench-wine32); the test trees are not touched.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-jobs=${KUMO_JOBS:-2}
 source tools/machine.sh
 
 tools/setup.sh
 
-cmake --no-warn-unused-cli -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKUMO_BENCH=ON -DKUMO_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target call_text_bench -j "$jobs" >/dev/null
-cmake --no-warn-unused-cli -S . -B build/bench-wine -G Ninja --toolchain cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DKUMO_BENCH=ON -DKUMO_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench-wine --target dispatch_bench comctl32_stub -j "$jobs" >/dev/null
+tools/build.sh bench call_text_bench >/dev/null
+tools/build.sh bench-wine dispatch_bench comctl32_stub >/dev/null
 builds=(win64)
 if runs_32_bit_code; then
-    cmake --no-warn-unused-cli -S . -B build/bench-wine32 -G Ninja --toolchain cmake/mingw-i686.cmake \
-          -DCMAKE_BUILD_TYPE=Release -DKUMO_BENCH=ON -DKUMO_BUILD_TESTS=OFF >/dev/null
-    cmake --build build/bench-wine32 --target dispatch_bench comctl32_stub -j "$jobs" >/dev/null
+    tools/build.sh bench-wine32 dispatch_bench comctl32_stub >/dev/null
     builds=(win32 win64)
 fi
 

@@ -7,6 +7,7 @@
 set -uo pipefail
 dll=${1:?usage: check-calling-conventions.sh path/to/unstripped/kumo_wintab.dll}
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/pe_facts.sh"
 symbols=$(i686-w64-mingw32-nm --numeric-sort "$dll")
 # A here-string, not a pipe: grep -q stops reading at its first match, and the writer of a pipe longer than the
 # pipe's buffer would then die of SIGPIPE and fail the test under pipefail.
@@ -30,7 +31,7 @@ returns_of() {
     local start=$1 depth=${2:-0} end code
     # Its code runs up to the next symbol at a higher address (compared as text: the addresses are hex).
     end=$(echo "$symbols" | awk -v a="$start" '($1 "") > (a "") && $2 ~ /^[Tt]$/ {print $1; exit}')
-    code=$(i686-w64-mingw32-objdump -d --no-show-raw-insn --start-address=0x$start --stop-address=0x$end "$dll" |
+    code=$($objdump -d --no-show-raw-insn --start-address=0x$start --stop-address=0x$end "$dll" |
         grep -v '[[:space:]]nop$')
     local found
     found=$(echo "$code" | sed -n 's/^ *[0-9a-f]*:[[:space:]]*\(ret[a-z]*\)[[:space:]]*\(\$0x[0-9a-f]*\)\{0,1\}.*/\1 \2/p' |

@@ -35,8 +35,7 @@ to_png() {
 if [ $real_driver = 1 ]; then
     [ ${#host_options[@]} -eq 0 ] || { echo "demo: --real-driver replays the sample stroke; --profile and --stroke are for the simulated driver" >&2; exit 1; }
     for preset in product wine; do
-        cmake --preset $preset >/dev/null
-        cmake --build --preset $preset -j "${KUMO_JOBS:-$(nproc)}" --target kumo_host comctl32_stub >/dev/null
+        tools/build.sh $preset kumo_host comctl32_stub >/dev/null
     done
     mkdir -p "$out"
     out=$(realpath "$out")
@@ -57,8 +56,7 @@ else
     preset=wine arch=win64
     echo "demo: the x86_64 build under 64-bit Wine; the i686 build cannot run: $why_not_32_bit"
 fi
-cmake --preset $preset >/dev/null
-cmake --build --preset $preset -j "${KUMO_JOBS:-$(nproc)}" --target kumo_host >/dev/null
+tools/build.sh $preset kumo_host >/dev/null
 mkdir -p "$out"
 out=$(realpath "$out")
 picture=$out/kumo_demo_stroke.svg

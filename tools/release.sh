@@ -11,8 +11,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 tools/setup.sh >&2
-cmake --preset product >/dev/null
-cmake --build --preset product -j "${KUMO_JOBS:-$(nproc)}" --target kumo_wintab kumo_wintab_tester wintab_sim_user >/dev/null
+tools/build.sh product kumo_wintab kumo_wintab_tester wintab_sim_user >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/product/CMakeCache.txt)
 [ -n "$version" ] || { echo "release: no project version in build/product/CMakeCache.txt" >&2; exit 1; }
 staging=build/product/release/staging

@@ -19,25 +19,13 @@ esac
 export WINEPREFIX=${KUMO_WINE_PREFIX:-$default_prefix}
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
-# Locks are held on descriptors 8 and 9; every process started under a lock closes them, since a wineserver
-# that kept one open would hold the lock for its whole life.
-# The prefix is made once; parallel first starts would race, so the first caller makes it under a lock.
-mkdir -p "$(dirname "$WINEPREFIX")"
-(
-    flock 9
-    if [ ! -f "$WINEPREFIX/.kumo-ready" ]; then
-        rm -rf "$WINEPREFIX"
-        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
-        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
-            </dev/null >/dev/null 2>&1 9>&-
-        "$wineserver" -w 9>&-
-        touch "$WINEPREFIX/.kumo-ready"
-    fi
-) 9>"$WINEPREFIX.lock"
+source "$here/wine-prefix.sh"
+make_wine_prefix "$wine" "$wineserver" null
 
 # A server that stays a minute after its last client. When none runs for this prefix, start it and Wine's own
 # helper processes (services, explorer) here, with their output going nowhere: started by a test instead, they
-# would inherit the test's output and hold CTest's pipe open until they end.
+# would inherit the test's output and hold CTest's pipe open until they end. The lock is held on descriptor 8,
+# which every process started under it closes (a wineserver that kept it would hold the lock for its life).
 server_key=$(printf '%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
 server_running() { compgen -G "/tmp/wine-*/server-$server_key/socket" >/dev/null; }
 (

@@ -20,7 +20,7 @@
 # run; check_latency.py the latency from the device frame to the handler over the one-monitor runs (but the
 # slow handler's), for each mode.
 #
-#   real_driver_bed.sh ARCH BIN_DIR [--stroke FILE] [--picture DIR | --tester [DIR]]
+#   real_driver_bed.sh ARCH BIN_DIR [--stroke FILE] [--picture DIR | --tester [DIR] | --part PART [--latencies FILE]]
 #     ARCH     win64 or win32: the Wine that runs BIN_DIR's programs
 #     BIN_DIR  a build's bin folder: kumo_host.exe, kumo_runtime.dll, kumo_wintab.dll, comctl32_stub/
 #     --stroke the stroke of the full-screen sessions (default sim/data/sample_stroke.txt)
@@ -29,6 +29,13 @@
 #               X screen (tester_session.sh): pen mode in English and in Japanese, mouse mode in English, then the
 #               stroke pen mode saved replayed by the virtual tablet; DIR: keep pen mode's screenshots there as
 #               tester_real_driver.png (English) and tester_real_driver.ja.png (Japanese)
+#     --part    one part of the bed, each a CTest test of its own (tests/real_driver/CMakeLists.txt):
+#               one-monitor  the full-screen, lift-and-leave and slow-handler sessions; the latencies go into
+#                            --latencies FILE for check_latency.py, which then judges them on its own
+#               latency-pen, latency-mouse  check_latency.py over the latencies one-monitor wrote into
+#                            --latencies FILE (77 when it did not run)
+#               monitors-right, monitors-left  the two-monitor sessions of that layout; 77 when its X server
+#                            cannot start
 #
 # KUMO_REAL_DRIVER_KEEP=1 keeps each run's folder (script, output, frame times) and says where.
 #
@@ -47,11 +54,14 @@ shift 2 2>/dev/null || true
 stroke=$repo/sim/data/sample_stroke.txt
 picture_dir=
 tester=0 tester_keep=
+part=all latencies_file=
 while [ $# -gt 0 ]; do
     case $1 in
     --stroke) stroke=$(realpath "${2:?--stroke expects a file}"); shift 2 ;;
     --picture) picture_dir=$(realpath -m "${2:?--picture expects a folder}"); shift 2 ;;
     --tester) tester=1; shift; case ${1:-} in "" | --*) ;; *) tester_keep=$(realpath -m "$1"); shift ;; esac ;;
+    --part) part=${2:?--part expects the name of a part}; shift 2 ;;
+    --latencies) latencies_file=$(realpath -m "${2:?--latencies expects a file}"); shift 2 ;;
     *) echo "real_driver_bed.sh: unexpected argument $1" >&2; exit 2 ;;
     esac
 done
@@ -66,6 +76,25 @@ win64) wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64 libraries
 win32) wine=/usr/lib/wine/wine wineserver=/usr/lib/wine/wineserver32 libraries=/usr/lib/i386-linux-gnu ;;
 *) echo "usage: real_driver_bed.sh win64|win32 BIN_DIR [--stroke FILE] [--picture DIR]" >&2; exit 2 ;;
 esac
+case $part in
+all | one-monitor | latency-pen | latency-mouse) first_layout=one ;;
+monitors-right | monitors-left) first_layout=${part#monitors-} ;;
+*) echo "real_driver_bed.sh: --part expects one-monitor, latency-pen, latency-mouse, monitors-right or" \
+        "monitors-left, not $part" >&2; exit 2 ;;
+esac
+# A file of latencies is whole or missing: one-monitor makes it anew once its sessions start.
+[ $part = one-monitor ] && rm -f "${latencies_file:?--part one-monitor expects --latencies FILE}"
+source "$repo/tools/machine.sh"
+if [ $arch = win32 ] && ! runs_32_bit_code; then
+    cannot_run "$why_not_32_bit"
+fi
+if [ $part = latency-pen ] || [ $part = latency-mouse ]; then
+    [ -f "${latencies_file:?--part $part expects --latencies FILE}" ] ||
+        cannot_run "no latencies: the one-monitor sessions did not run ($latencies_file)"
+    PYTHONDONTWRITEBYTECODE=1 python3 "$here/check_latency.py" --run "$arch" --mode "${part#latency-}" \
+        --latencies "$latencies_file"
+    exit
+fi
 package_arch=${arch/win64/}
 package_arch=${package_arch/win32/:i386}
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
@@ -89,6 +118,8 @@ started=$(date +%s%3N)
 "$repo/sim/real_driver/build.sh" "$repo/build/real_driver" >/dev/null || cannot_run "the X side did not build"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kumo-real-driver-runs.XXXXXX")
 export WINEPREFIX=$repo/build/wineprefix-x11-$arch WINEARCH=$arch WINEDEBUG=-all LANG=C.UTF-8
+# The checks import each other: no bytecode caches in the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 KUMO_X_PID=
 
 # The X server of a monitor layout (one, right, left: x_server.sh), and a wineserver whose desktop sees it. One
@@ -121,16 +152,16 @@ finish() {
     fi
 }
 trap finish EXIT
-start_x one || cannot_run "$x_failure"
+if [ $first_layout = one ]; then
+    start_x one || cannot_run "$x_failure"
+else
+    start_x $first_layout || cannot_run "the X server of two monitors did not start: $x_failure"
+fi
+current_layout=$first_layout
 
 # A prefix of its own with Wine's X11 graphics driver (not the null one of the other suites), made once.
-if [ ! -f "$WINEPREFIX/.kumo-ready" ]; then
-    rm -rf "$WINEPREFIX"
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init </dev/null >/dev/null 2>&1
-    "$wineserver" -w
-    [ -f "$WINEPREFIX/system.reg" ] || cannot_run "Wine could not make a $arch prefix in $WINEPREFIX"
-    touch "$WINEPREFIX/.kumo-ready"
-fi
+source "$repo/tools/wine-prefix.sh"
+make_wine_prefix "$wine" "$wineserver" || cannot_run "Wine could not make a $arch prefix in $WINEPREFIX"
 "$wineserver" -p10 </dev/null >/dev/null 2>&1
 # The device values of the default stroke (the tester's checks read them).
 "$repo/build/real_driver/tablet_feeder" --print-device-values "$stroke" >"$work/device_values.txt" || exit 1
@@ -249,7 +280,9 @@ if [ $tester = 1 ]; then
     exit
 fi
 # Every one-monitor run but the slow handler's: each call's latency from its frame, for check_latency.py.
-latency=(-- --last-call-within 100 --latencies "$work/latencies.txt")
+latencies_file=${latencies_file:-$work/latencies.txt}
+: >"$latencies_file"
+latency=(-- --last-call-within 100 --latencies "$latencies_file")
 if [ -n "$picture_dir" ]; then
     mkdir -p "$picture_dir"
     count run_session subclassed-first-command subclassed first-command "$stroke" one --fill-screen "${latency[@]}"
@@ -258,33 +291,37 @@ if [ -n "$picture_dir" ]; then
     [ $failed -eq 0 ]
     exit
 fi
-# Both hooks and both load orders: the host window over the whole screen, without a child window and with two
-# nested canvases over its client area.
 runs=0
-for hook in subclassed replaced; do
-    for order in first-command driver-first; do
-        count run_session $hook-$order $hook $order "$stroke" one --fill-screen "${latency[@]}"
-        count run_session $hook-$order-child-windows $hook $order "$stroke" one --fill-screen --child-windows 2 \
-            "${latency[@]}"
-        runs=$((runs + 2))
+if [ $part = all ] || [ $part = one-monitor ]; then
+    # Both hooks and both load orders: the host window over the whole screen, without a child window and with two
+    # nested canvases over its client area.
+    for hook in subclassed replaced; do
+        for order in first-command driver-first; do
+            count run_session $hook-$order $hook $order "$stroke" one --fill-screen "${latency[@]}"
+            count run_session $hook-$order-child-windows $hook $order "$stroke" one --fill-screen --child-windows 2 \
+                "${latency[@]}"
+            runs=$((runs + 2))
+        done
     done
-done
-# The pen draws, lifts where it stands and leaves 30 ms later: nothing moves the pointer after the last drawn
-# sample, and nothing else happens.
-python3 "$here/make_stroke.py" "$work/stroke-lift.txt" --rate 200 --ms 300 --x-from 10000 --x-to 30000 \
-    --lift-in-place 30
-for hook in subclassed replaced; do
-    count run_session lift-and-leave-$hook $hook driver-first "$work/stroke-lift.txt" one --fill-screen "${latency[@]}"
-done
-# A 1 s stroke at 200 Hz, every call 30 ms: the handler is still busy 5 s after the pen left.
-python3 "$here/make_stroke.py" "$work/stroke-200hz.txt" --rate 200 --ms 1000 --x-from 8000 --x-to 36000
-count run_session slow-handler replaced first-command "$work/stroke-200hz.txt" one --fill-screen --handler-ms 30
-runs=$((runs + 3))
+    # The pen draws, lifts where it stands and leaves 30 ms later: nothing moves the pointer after the last drawn
+    # sample, and nothing else happens.
+    python3 "$here/make_stroke.py" "$work/stroke-lift.txt" --rate 200 --ms 300 --x-from 10000 --x-to 30000 \
+        --lift-in-place 30
+    for hook in subclassed replaced; do
+        count run_session lift-and-leave-$hook $hook driver-first "$work/stroke-lift.txt" one --fill-screen \
+            "${latency[@]}"
+    done
+    # A 1 s stroke at 200 Hz, every call 30 ms: the handler is still busy 5 s after the pen left.
+    python3 "$here/make_stroke.py" "$work/stroke-200hz.txt" --rate 200 --ms 1000 --x-from 8000 --x-to 36000
+    count run_session slow-handler replaced first-command "$work/stroke-200hz.txt" one --fill-screen --handler-ms 30
+    runs=$((runs + 3))
+fi
 # A busy machine makes the latency what it is: then check_latency.py prints the figures as not judged (77), and
 # they count neither way.
 not_judged=() not_run=()
 for mode in pen mouse; do
-    verdict=$(python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$work/latencies.txt")
+    [ $part = all ] || break
+    verdict=$(python3 "$here/check_latency.py" --run "$arch" --mode $mode --latencies "$latencies_file")
     case $? in
     0) passed=$((passed + 1)) ;;
     77) not_judged+=("latency $mode: ${verdict#*: not judged: }") ;;
@@ -304,6 +341,7 @@ python3 "$here/make_stroke.py" "$work/stroke-right-half.txt" --rate 200 --ms 300
 for placement in "right primary 0,0 left subclassed first-command" "right second 1024,0 right replaced driver-first" \
     "left primary 0,0 right replaced first-command" "left second -1024,0 left subclassed driver-first"; do
     read -r layout monitor at half hook order <<<"$placement"
+    [ $part = all ] || [ $part = monitors-$layout ] || continue
     if [ "$layout" != "${current_layout:-}" ]; then
         current_layout=$layout
         if start_x "$layout"; then
