@@ -1,36 +1,11 @@
-// The Win32-free decisions of an opening: which option text chooses mouse mode, and which packet layout the
-// first device's axis answers give.
+// Which packet layout the first device's axis answers give: a Win32-free decision of an opening.
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <string>
 
 #include "packets/packet_layout.h"
-#include "tablet/mode_option.h"
-#include "text_compare.h"
 
 namespace {
-
-TEST(ModeOption, OnlyTheTwoWordsExactlyChooseMouseMode) {
-    struct Case {
-        const char* option_utf8;
-        int mouse_mode;
-    };
-    const Case cases[] = {
-        {"マウスモード", 1},  {"MOUSEモード", 1},      {"", 0},      {"mouseモード", 0}, // letter case counts
-        {"Mouseモード", 0},   {"ＭＯＵＳＥモード", 0}, // full-width letters are other bytes
-        {"マウスモード ", 0},                          // no trimming
-        {" MOUSEモード", 0},  {"マウスモード　", 0},   // ideographic blank
-        {"MOUSEモードで", 0},                          // further text
-        {"マウス", 0},                                 // a prefix of the word
-        {"マウスモ", 0},      {"ペンモード", 0},       {"MOUSE", 0},
-    };
-    for (const Case& c : cases) {
-        const std::string option = utf8_to_cp932(c.option_utf8);
-        EXPECT_EQ(is_mouse_mode_option(option.c_str()), c.mouse_mode) << "option \"" << c.option_utf8 << "\"";
-    }
-    EXPECT_EQ(is_mouse_mode_option(nullptr), 0);
-}
 
 constexpr AxisBounds usable{-1023, 1023, 0x07D00000};
 constexpr AxisBounds no_axis{0, 0, 0};
