@@ -392,6 +392,12 @@ TEST(Report, ShortAnswerReadsAsZeros) {
     EXPECT_EQ("　4D Mouse Rotation:×\r\n", lines_starting(text, "　4D Mouse Rotation:").at(0));
 }
 
+// GCC 12 at -O2 for i686 takes the unwinding path of the case table below for strings that may be destroyed
+// unbuilt, a false warning; every string of the table is built before any is destroyed.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // Names longer than the 79 bytes the field holds are cut at a character boundary; they are received in a
 // buffer of their own, so a driver that writes more than it announced overruns nothing.
 TEST(Report, LongNames) {
@@ -441,6 +447,9 @@ TEST(Report, LongNames) {
         EXPECT_EQ(1u, lines_starting(text, utf8_to_cp932("　接続状態:")).size()) << c.what;
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // A report that does not fit ends after the last whole line that does, whatever the buffer's size, and asks
 // the driver nothing more once it is full.
