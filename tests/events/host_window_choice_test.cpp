@@ -95,7 +95,7 @@ class HostWindowChoice : public PluginSessionTest {
         return texts;
     }
     static std::string call_at(int32_t x) {
-        return "onPen(1,0," + std::to_string(x) + R"(,0,"","","","","","","","",""))";
+        return std::string("onPen(1,0,") + std::to_string(x) + R"(,0,"","","","","","","","",""))";
     }
     int driver_notifications() {
         auto notifications = driver_control().driver_notifications;

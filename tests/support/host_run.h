@@ -54,7 +54,8 @@ inline HANDLE inheritable_file(const std::string& path) {
 
 // Runs kumo_host.exe with `arguments`; when `script` is given it goes to a file whose path is appended.
 inline HostRun run_host(const std::string& arguments, const std::string* script = nullptr) {
-    std::string command_line = "\"" + bin_path("/kumo_host.exe") + "\" " + arguments;
+    // A string first, not a literal: GCC 12 warns falsely of an overlapping copy on literal + temporary.
+    std::string command_line = std::string("\"") + bin_path("/kumo_host.exe") + "\" " + arguments;
     std::string script_path = temporary_path("script.txt");
     if (script) {
         write_all(script_path, *script);
